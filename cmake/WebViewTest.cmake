@@ -1,0 +1,17 @@
+# webview_test(<name> SOURCES ... LIBS ... [ENGINE])
+# Unit tests: one CTest entry per test case. ENGINE tests need a display and the real web
+# engine; they run as one process, since each engine start costs over a second.
+function(webview_test name)
+  if(NOT WEBVIEW_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "ENGINE" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_ENGINE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS engine TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit TIMEOUT 120)
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+#include "platform/ui/Modifier.h"
+
+namespace platform::ui {
+
+Modifier Modifier::fillMaxSize() const {
+    Modifier filled = *this;
+    filled.fillWidth_ = true;
+    filled.fillHeight_ = true;
+    return filled;
+}
+
+Modifier Modifier::fillMaxWidth() const {
+    Modifier filled = *this;
+    filled.fillWidth_ = true;
+    return filled;
+}
+
+}  // namespace platform::ui

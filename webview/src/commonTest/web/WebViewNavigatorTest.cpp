@@ -1,0 +1,195 @@
+#include "web/WebViewNavigator.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/coroutines/testing/RunLoop.h"
+#include "platform/log/testing/CapturedLog.h"
+#include "web/RecordingWebView.h"
+
+namespace webview {
+namespace {
+
+using platform::coroutines::CoroutineScope;
+using platform::coroutines::Job;
+using platform::coroutines::testing::runUntilIdle;
+using platform::logging::Severity;
+using platform::logging::testing::CapturedLog;
+using platform::logging::testing::LogLine;
+using testing::RecordingWebView;
+using Calls = std::vector<std::string>;
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    ~NavigatorTest() override {
+        commandScope.cancel();
+        loopScope.cancel();
+        runUntilIdle();
+    }
+
+    std::shared_ptr<Job> startLoop(std::shared_ptr<IWebView> webView) {
+        return loopScope.launch([navigator = navigator, webView] {
+            return WebViewNavigatorHost::handleNavigationEvents(navigator, webView);
+        });
+    }
+
+    CoroutineScope commandScope = CoroutineScope::create();
+    CoroutineScope loopScope = CoroutineScope::create();
+    std::shared_ptr<WebViewNavigator> navigator = std::make_shared<WebViewNavigator>(commandScope);
+    std::shared_ptr<RecordingWebView> webView = std::make_shared<RecordingWebView>();
+};
+
+TEST_F(NavigatorTest, ANeverUsedNavigatorHandsALoopNothing) {
+    startLoop(webView);
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, Calls{});
+    EXPECT_FALSE(navigator->canGoBack());
+    EXPECT_FALSE(navigator->canGoForward());
+}
+
+TEST_F(NavigatorTest, OfCommandsIssuedBeforeAnyLoopOnlyTheLatestIsCarriedOut) {
+    navigator->reload();
+    navigator->navigateBack();
+    navigator->loadUrl("https://example.test/", {{"X-A", "1"}});
+    runUntilIdle();
+    startLoop(webView);
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, Calls{"loadUrl https://example.test/ {X-A=1}"});
+}
+
+TEST_F(NavigatorTest, CommandsIssuedWhileALoopListensAreAllCarriedOutInOrder) {
+    startLoop(webView);
+    runUntilIdle();
+    navigator->navigateBack();
+    navigator->navigateForward();
+    navigator->reload();
+    navigator->stopLoading();
+    navigator->postUrl("https://example.test/form", {1, -1});
+    navigator->loadUrl("https://example.test/next", {});
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, (Calls{"goBack", "goForward", "reload", "stopLoading",
+                                     "postUrl https://example.test/form [1, -1]",
+                                     "loadUrl https://example.test/next {}"}));
+}
+
+TEST_F(NavigatorTest, ALoopStartedAgainCarriesOutTheLatestCommandAgainOnTheNewHandle) {
+    auto first = startLoop(webView);
+    navigator->reload();
+    runUntilIdle();
+    first->cancel();
+    runUntilIdle();
+
+    navigator->loadHtml("queued while no loop", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    navigator->navigateForward();
+    runUntilIdle();
+    auto second = std::make_shared<RecordingWebView>();
+    startLoop(second);
+    runUntilIdle();
+
+    EXPECT_EQ(webView->calls, Calls{"reload"});
+    EXPECT_EQ(second->calls, Calls{"goForward"});
+}
+
+TEST_F(NavigatorTest, AfterItsScopeIsCancelledACommandEmitsNothing) {
+    navigator->reload();
+    runUntilIdle();
+    commandScope.cancel();
+    navigator->navigateBack();
+    runUntilIdle();
+    startLoop(webView);
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, Calls{"reload"});
+}
+
+TEST_F(NavigatorTest, AnEventTakenAfterTheLoopWasCancelledIsNotCarriedOut) {
+    class CancellingWebView : public RecordingWebView {
+    public:
+        std::shared_ptr<Job> loop;
+        void goBack() override {
+            RecordingWebView::goBack();
+            loop->cancel();
+        }
+    };
+    auto cancelling = std::make_shared<CancellingWebView>();
+    cancelling->loop = startLoop(cancelling);
+    runUntilIdle();
+    navigator->navigateBack();
+    navigator->reload();
+    runUntilIdle();
+    EXPECT_EQ(cancelling->calls, Calls{"goBack"});
+}
+
+TEST_F(NavigatorTest, TwoLoopsOnOneNavigatorEachCarryOutEveryEvent) {
+    auto other = std::make_shared<RecordingWebView>();
+    startLoop(webView);
+    startLoop(other);
+    runUntilIdle();
+    navigator->reload();
+    navigator->navigateBack();
+    navigator->stopLoading();
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, (Calls{"reload", "goBack", "stopLoading"}));
+    EXPECT_EQ(other->calls, webView->calls);
+}
+
+TEST_F(NavigatorTest, LoadHtmlReachesTheHandleByNameWithMimeTypeBeforeEncoding) {
+    startLoop(webView);
+    runUntilIdle();
+    navigator->loadHtml("hi", "b", std::nullopt, std::nullopt, std::nullopt);
+    navigator->loadHtml("hi", std::nullopt, "a", "b", "h");
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, (Calls{"loadHtml html=hi baseUrl=b mimeType=null encoding=null historyUrl=null",
+                                     "loadHtml html=hi baseUrl=null mimeType=a encoding=b historyUrl=h"}));
+}
+
+TEST_F(NavigatorTest, OnlyAScriptIsLoggedAndItsCallbackReachesTheHandleUnchanged) {
+    CapturedLog log;
+    Callback<std::string> callback([](std::string) {});
+    startLoop(webView);
+    runUntilIdle();
+    navigator->navigateBack();
+    navigator->evaluateJavaScript("1+1", nullptr);
+    navigator->evaluateJavaScript("document.title", callback);
+    navigator->loadUrl("https://example.test/", {});
+    runUntilIdle();
+
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{
+                               {Severity::Info, "Received NavigationEvent.EvaluateJavaScript: 1+1"},
+                               {Severity::Info, "Received NavigationEvent.EvaluateJavaScript: document.title"}}));
+    EXPECT_EQ(webView->calls, (Calls{"goBack", "evaluateJavaScript 1+1 without callback",
+                                     "evaluateJavaScript document.title with callback",
+                                     "loadUrl https://example.test/ {}"}));
+    ASSERT_EQ(webView->scriptCallbacks.size(), 2u);
+    EXPECT_FALSE(webView->scriptCallbacks[0]);
+    EXPECT_EQ(webView->scriptCallbacks[1], callback);
+}
+
+TEST_F(NavigatorTest, AFailingOperationIsReportedAndTheLoopGoesOn) {
+    class FailingWebView : public RecordingWebView {
+    public:
+        void reload() override { throw std::runtime_error("engine gone"); }
+    };
+    auto failing = std::make_shared<FailingWebView>();
+    CapturedLog log;
+    startLoop(failing);
+    runUntilIdle();
+    navigator->reload();
+    navigator->navigateBack();
+    runUntilIdle();
+    EXPECT_EQ(failing->calls, Calls{"goBack"});
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{{Severity::Error, "NavigationEvent Reload failed: engine gone"}}));
+}
+
+TEST_F(NavigatorTest, TheHostWritesTheFlags) {
+    WebViewNavigatorHost::setCanGoBack(*navigator, true);
+    EXPECT_TRUE(navigator->canGoBack());
+    EXPECT_FALSE(navigator->canGoForward());
+    WebViewNavigatorHost::setCanGoForward(*navigator, true);
+    WebViewNavigatorHost::setCanGoBack(*navigator, false);
+    EXPECT_FALSE(navigator->canGoBack());
+    EXPECT_TRUE(navigator->canGoForward());
+}
+
+}  // namespace
+}  // namespace webview

@@ -121,6 +121,13 @@ TEST_F(CompositionTest, KeyedChildrenAreMatchedByKeyAmongTheOldChildren) {
         EXPECT_EQ(nodes[key], nodesBefore[key]) << key;
     }
     EXPECT_THAT(events, ElementsAre("detach b"));
+
+    events.clear();
+    items.set({"a", "c"});  // a pure move
+    composition.runFrame();
+    EXPECT_EQ(tree(), "root(a,c)");
+    EXPECT_EQ(nodes["a"], nodesBefore["a"]);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(CompositionTest, EqualIdentitiesKeepTheirOldOrder) {

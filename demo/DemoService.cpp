@@ -1,0 +1,131 @@
+// A local stand-in for the service: serves a small mobile site over HTTPS on loopback, so the app can
+// be tried and tested without the real service. The home page waits for one deliberately slow image,
+// so the progress bar can be seen; its pages link to each other, so back and forward can be tried.
+//
+//   demo_service --cert CERT.pem --key KEY.pem [--port 443] [--log FILE]
+//
+// Each request is written to the log (standard output by default) as one line:
+//   <method> <path> | <header name>: <value> | ...
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kSlowImageMilliseconds = 2500;
+
+const char* const kStyle =
+    "<style>body{margin:0;font-family:sans-serif;background:#f4f1ea;color:#222}"
+    "header{background:#1b4d3e;color:#fff;padding:16px}main{padding:16px}"
+    "a{display:block;padding:12px 0;color:#1b4d3e;font-size:18px}</style>";
+
+std::string page(const std::string& title, const std::string& body) {
+    return "<!doctype html><html><head><meta charset='utf-8'><meta name='viewport' "
+           "content='width=device-width, initial-scale=1'><title>" +
+           title + "</title>" + kStyle + "</head><body><header><h1>" + title + "</h1></header><main>" + body +
+           "</main></body></html>";
+}
+
+std::string pageFor(const std::string& path) {
+    if (path == "/page/application-mobile")
+        return page("Vantorelle",
+                    "<p>Welcome to the mobile service.</p><img src='/slow/banner.svg' width='300' height='80' alt=''>"
+                    "<a id='news' href='/page/news'>News</a><a id='about' href='/page/about'>About</a>");
+    if (path == "/page/news")
+        return page("News", "<p>Nothing new today.</p><a id='about' href='/page/about'>About</a>"
+                            "<a id='home' href='/page/application-mobile'>Home</a>");
+    if (path == "/page/about")
+        return page("About", "<p>A local demo of the service.</p><a id='home' href='/page/application-mobile'>Home</a>");
+    return {};
+}
+
+const char* const kBanner =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='80'><rect width='300' height='80' fill='#c9a227'/>"
+    "<text x='150' y='50' font-size='28' text-anchor='middle' fill='#1b4d3e'>Vantorelle</text></svg>";
+
+FILE* requestLog = stdout;
+
+void logRequest(SoupServerMessage* message, const char* path) {
+    std::string line = std::string(soup_server_message_get_method(message)) + " " + path;
+    SoupMessageHeadersIter iter;
+    const char* name;
+    const char* value;
+    soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
+    while (soup_message_headers_iter_next(&iter, &name, &value)) line += std::string(" | ") + name + ": " + value;
+    std::fprintf(requestLog, "%s\n", line.c_str());
+    std::fflush(requestLog);
+}
+
+void respond(SoupServerMessage* message, const char* type, const std::string& body) {
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+gboolean finishSlowImage(gpointer data) {
+    auto* message = static_cast<SoupServerMessage*>(data);
+    respond(message, "image/svg+xml", kBanner);
+    soup_server_message_unpause(message);
+    g_object_unref(message);
+    return G_SOURCE_REMOVE;
+}
+
+void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+    logRequest(message, path);
+    if (std::string(path) == "/slow/banner.svg") {
+        soup_server_message_pause(message);
+        g_timeout_add(kSlowImageMilliseconds, finishSlowImage, g_object_ref(message));
+        return;
+    }
+    const std::string html = pageFor(path);
+    if (html.empty()) {
+        soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+        return;
+    }
+    respond(message, "text/html; charset=utf-8", html);
+}
+
+int fail(const char* what, GError* error) {
+    std::fprintf(stderr, "demo_service: %s: %s\n", what, error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string cert, key, logPath;
+    guint port = 443;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--cert") cert = argv[i + 1];
+        else if (option == "--key") key = argv[i + 1];
+        else if (option == "--port") port = static_cast<guint>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--log") logPath = argv[i + 1];
+    }
+    if (cert.empty() || key.empty()) {
+        std::fprintf(stderr, "usage: demo_service --cert CERT.pem --key KEY.pem [--port N] [--log FILE]\n");
+        return 2;
+    }
+    if (!logPath.empty()) {
+        requestLog = std::fopen(logPath.c_str(), "a");
+        if (!requestLog) return fail("cannot open the log", nullptr);
+    }
+
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
+    if (!certificate) return fail("cannot read the certificate", error);
+    SoupServer* server = soup_server_new("tls-certificate", certificate, nullptr);
+    g_object_unref(certificate);
+    soup_server_add_handler(server, nullptr, handle, nullptr, nullptr);
+    if (!soup_server_listen_local(server, port, SOUP_SERVER_LISTEN_HTTPS, &error)) {
+        const bool denied = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED);
+        fail("cannot listen", error);
+        return denied ? 3 : 1;
+    }
+    std::fprintf(stderr, "demo_service: serving https://localhost:%u/page/application-mobile\n", port);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    return 0;
+}

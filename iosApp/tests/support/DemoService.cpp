@@ -1,0 +1,121 @@
+#include "DemoService.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+namespace webview::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Exit code of the service when the port is refused for want of privileges.
+constexpr int kPortDenied = 3;
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path makeScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "webview-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    return pattern;
+}
+
+// The same kind of certificate the run script makes: for localhost and both loopback addresses.
+bool makeCertificate(const std::filesystem::path& folder, const std::string& outputPath) {
+    Subprocess openssl({.argv = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                                 "-subj", "/CN=localhost", "-addext",
+                                 "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1", "-keyout",
+                                 (folder / "key.pem").string(), "-out", (folder / "cert.pem").string()},
+                        .outputPath = outputPath});
+    return openssl.waitForExit(std::chrono::seconds(30)) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ServiceRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    return std::nullopt;
+}
+
+std::optional<ServiceRequest> parseRequestLine(const std::string& line) {
+    const std::string separator = " | ";
+    auto end = line.find(separator);
+    const std::string requestLine = line.substr(0, end);
+    const auto space = requestLine.find(' ');
+    if (space == std::string::npos) return std::nullopt;
+    ServiceRequest request{requestLine.substr(0, space), requestLine.substr(space + 1), {}};
+    while (end != std::string::npos) {
+        const auto start = end + separator.size();
+        end = line.find(separator, start);
+        const std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const auto colon = field.find(": ");
+        if (colon == std::string::npos) return std::nullopt;
+        request.headers.emplace_back(field.substr(0, colon), field.substr(colon + 2));
+    }
+    return request;
+}
+
+DemoService::DemoService(const std::string& binary, unsigned port) : scratch_(makeScratchFolder()) {
+    const auto output = scratch_ / "service.out";
+    if (!makeCertificate(scratch_, output.string())) {
+        failure_ = "could not make a certificate: " + contentsOf(output);
+        return;
+    }
+    process_ = std::make_unique<Subprocess>(SpawnOptions{
+        .argv = {binary, "--cert", certificatePath().string(), "--key", (scratch_ / "key.pem").string(), "--port",
+                 std::to_string(port), "--log", (scratch_ / "requests.log").string()},
+        .outputPath = output.string()});
+
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        const std::string said = contentsOf(output);
+        if (said.find("serving") != std::string::npos) {
+            outcome_ = Outcome::Serving;
+            return;
+        }
+        if (const auto exit = process_->waitForExit(std::chrono::milliseconds(20))) {
+            const bool refused = *exit == kPortDenied || said.find("cannot listen") != std::string::npos;
+            outcome_ = refused ? Outcome::PortUnavailable : Outcome::Failed;
+            failure_ = "the demo service cannot serve on port " + std::to_string(port) + ": " + said;
+            return;
+        }
+    }
+    failure_ = "the demo service did not start within 10 s";
+}
+
+DemoService::~DemoService() {
+    process_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+}
+
+std::vector<ServiceRequest> DemoService::requests() const {
+    std::vector<ServiceRequest> result;
+    std::ifstream log(scratch_ / "requests.log");
+    for (std::string line; std::getline(log, line);)
+        if (auto request = parseRequestLine(line)) result.push_back(std::move(*request));
+    return result;
+}
+
+std::optional<ServiceRequest> DemoService::waitForRequest(const std::string& path,
+                                                          std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        for (const auto& request : requests())
+            if (request.path == path) return request;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace webview::e2e

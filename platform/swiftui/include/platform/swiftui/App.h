@@ -1,0 +1,26 @@
+#pragma once
+// The app entry. The process entry hands over with appMain<MyApp>(), which runs the app as a GTK
+// application on the calling (main) thread.
+#include <concepts>
+
+#include "platform/swiftui/Scene.h"
+
+namespace platform::swiftui {
+
+class App {
+public:
+    virtual ~App() = default;
+    virtual Scene body() const = 0;
+};
+
+// Opens the app's scene when the application activates and returns only when the application ends:
+// its last window has closed, or it was told to quit.
+void runApp(const App& app);
+
+template <std::derived_from<App> A>
+void appMain() {
+    const A app;
+    runApp(app);
+}
+
+}  // namespace platform::swiftui

@@ -1,0 +1,46 @@
+#include "platform/swiftui/App.h"
+
+#include <gtk/gtk.h>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "SceneWindow.h"
+
+namespace platform::swiftui {
+namespace {
+
+struct ApplicationUnref {
+    void operator()(GtkApplication* application) const { g_object_unref(application); }
+};
+
+struct RunningApp {
+    const App& app;
+    std::vector<std::unique_ptr<SceneWindow>> windows;
+    // A scene that cannot open ends the application; the failure is rethrown outside GLib.
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+void runApp(const App& app) {
+    // No identifier: every launch is an instance of its own, as an app process is.
+    std::unique_ptr<GtkApplication, ApplicationUnref> application(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
+    RunningApp running{app, {}, {}};
+    g_signal_connect(application.get(), "activate", G_CALLBACK(+[](GtkApplication* application, RunningApp* running) {
+                         try {
+                             running->windows.push_back(std::make_unique<SceneWindow>(application, running->app.body()));
+                         } catch (...) {
+                             running->failure = std::current_exception();
+                             g_application_quit(G_APPLICATION(application));
+                         }
+                     }),
+                     &running);
+    // The app reads no command line.
+    g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    running.windows.clear();
+    if (running.failure) std::rethrow_exception(running.failure);
+}
+
+}  // namespace platform::swiftui

@@ -1,0 +1,168 @@
+#include "PostNavigation.h"
+
+#include <optional>
+
+#include <libsoup/soup.h>
+
+#include "ErrorMapping.h"
+#include "NetworkSessions.h"
+
+namespace platform::webkit::gtk {
+
+// Shared with the pending async calls: each holds a reference, so a call that completes after the
+// navigation was dropped finds `abandoned` set and touches nothing else.
+struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
+    GObjectPtr<WebKitCookieManager> cookies;
+    GObjectPtr<SoupSession> soup;
+    GObjectPtr<SoupCookieJar> jar;
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
+    std::string uri;
+    std::string host;
+    std::function<void(Outcome)> done;
+    bool abandoned = false;
+    int cookiesToStore = 0;
+    std::optional<Response> response;
+    std::shared_ptr<foundation::NSError> failure;
+
+    template <typename Call>
+    void async(Call call) {
+        call(new std::shared_ptr<Transfer>(shared_from_this()));
+    }
+    static std::shared_ptr<Transfer> take(gpointer data) {
+        std::unique_ptr<std::shared_ptr<Transfer>> holder(static_cast<std::shared_ptr<Transfer>*>(data));
+        return std::move(*holder);
+    }
+
+    void send();
+    void received(GBytes* body, GError* error);
+    void finish(Outcome outcome) {
+        abandoned = true;
+        done(std::move(outcome));
+    }
+};
+
+PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::NSURLRequest& request,
+                               const std::string& userAgent, std::function<void(Outcome)> done)
+    : transfer_(std::make_shared<Transfer>()) {
+    auto& transfer = *transfer_;
+    transfer.done = std::move(done);
+    transfer.uri = request.URL()->absoluteString().value_or("");
+    transfer.cookies = retain(webkit_network_session_get_cookie_manager(session));
+    transfer.jar = adopt(soup_cookie_jar_new());
+    transfer.soup = adopt(soup_session_new_with_options("user-agent", userAgent.c_str(), nullptr));
+    soup_session_add_feature(transfer.soup.get(), SOUP_SESSION_FEATURE(transfer.jar.get()));
+
+    transfer.message = adopt(soup_message_new(request.HTTPMethod().c_str(), transfer.uri.c_str()));
+    if (!transfer.message) {
+        transfer.failure = badURLError(transfer.uri);
+        transfer.async([](auto* data) {
+            g_idle_add_full(
+                G_PRIORITY_DEFAULT,
+                [](gpointer data) {
+                    auto self = Transfer::take(data);
+                    if (!self->abandoned) self->finish(self->failure);
+                    return G_SOURCE_REMOVE;
+                },
+                data, nullptr);
+        });
+        return;
+    }
+    GUri* target = soup_message_get_uri(transfer.message.get());
+    transfer.host = g_uri_get_host(target);
+    // A top-level navigation: its own site is the first party, so its cookies are not third-party.
+    soup_message_set_first_party(transfer.message.get(), target);
+    SoupMessageHeaders* headers = soup_message_get_request_headers(transfer.message.get());
+    for (const auto& [name, value] : request.allHTTPHeaderFields())
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    const auto& body = request.HTTPBody();
+    GBytesPtr bytes(body ? g_bytes_new(body->bytes(), body->length()) : g_bytes_new(nullptr, 0));
+    soup_message_set_request_body_from_bytes(transfer.message.get(), nullptr, bytes.get());
+    g_signal_connect(transfer.message.get(), "accept-certificate",
+                     G_CALLBACK(+[](SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer data) {
+                         return gboolean(isTrustedCertificate(certificate, static_cast<Transfer*>(data)->host));
+                     }),
+                     &transfer);
+
+    transfer.async([&](auto* data) {
+        webkit_cookie_manager_get_cookies(
+            transfer.cookies.get(), transfer.uri.c_str(), transfer.cancellable.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto self = Transfer::take(data);
+                GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                if (self->abandoned) {
+                    g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                    return;
+                }
+                // The jar takes the cookies over.
+                for (GList* cookie = cookies; cookie; cookie = cookie->next)
+                    soup_cookie_jar_add_cookie_full(self->jar.get(), static_cast<SoupCookie*>(cookie->data), nullptr,
+                                                    nullptr);
+                g_list_free(cookies);
+                self->send();
+            },
+            data);
+    });
+}
+
+void PostNavigation::Transfer::send() {
+    async([&](auto* data) {
+        soup_session_send_and_read_async(
+            soup.get(), message.get(), G_PRIORITY_DEFAULT, cancellable.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto self = Transfer::take(data);
+                GError* rawError = nullptr;
+                GBytesPtr body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &rawError));
+                GErrorPtr error(rawError);
+                if (!self->abandoned) self->received(body.release(), error.get());
+            },
+            data);
+    });
+}
+
+void PostNavigation::Transfer::received(GBytes* rawBody, GError* error) {
+    GBytesPtr body(rawBody);
+    if (error) {
+        if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE))
+            return finish(certificateError(soup_message_get_tls_peer_certificate_errors(message.get()), uri));
+        return finish(loadError(*error, uri));
+    }
+    Response answer;
+    GCharPtr finalURI(g_uri_to_string(soup_message_get_uri(message.get())));
+    answer.finalURI = finalURI.get();
+    answer.body = std::move(body);
+    GHashTable* parameters = nullptr;
+    const char* mimeType = soup_message_headers_get_content_type(soup_message_get_response_headers(message.get()),
+                                                                 &parameters);
+    answer.mimeType = mimeType ? mimeType : "text/html";
+    if (parameters) {
+        if (auto charset = static_cast<const char*>(g_hash_table_lookup(parameters, "charset"))) answer.charset = charset;
+        g_hash_table_destroy(parameters);
+    }
+    response = std::move(answer);
+
+    GSList* cookiesBack = soup_cookie_jar_all_cookies(jar.get());
+    cookiesToStore = static_cast<int>(g_slist_length(cookiesBack));
+    for (GSList* cookie = cookiesBack; cookie; cookie = cookie->next) {
+        async([&](auto* data) {
+            webkit_cookie_manager_add_cookie(
+                cookies.get(), static_cast<SoupCookie*>(cookie->data), cancellable.get(),
+                [](GObject* source, GAsyncResult* result, gpointer data) {
+                    auto self = Transfer::take(data);
+                    webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+                    if (!self->abandoned && --self->cookiesToStore == 0) self->finish(std::move(*self->response));
+                },
+                data);
+        });
+    }
+    g_slist_free_full(cookiesBack, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    if (cookiesToStore == 0) finish(std::move(*response));
+}
+
+PostNavigation::~PostNavigation() {
+    transfer_->abandoned = true;
+    g_cancellable_cancel(transfer_->cancellable.get());
+    if (transfer_->message) g_signal_handlers_disconnect_by_data(transfer_->message.get(), transfer_.get());
+}
+
+}  // namespace platform::webkit::gtk

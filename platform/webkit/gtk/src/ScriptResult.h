@@ -1,0 +1,25 @@
+#pragma once
+// A script's completion as the web view hands it on: the value as Foundation objects (text, number,
+// Boolean number, null, array, dictionary; undefined is no result), or an error in "WKErrorDomain".
+#include <memory>
+
+#include <jsc/jsc.h>
+
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSObject.h"
+
+namespace platform::webkit::gtk {
+
+inline constexpr const char* WKErrorDomain = "WKErrorDomain";
+inline constexpr std::int64_t WKErrorJavaScriptExceptionOccurred = 4;
+inline constexpr std::int64_t WKErrorJavaScriptResultTypeIsUnsupported = 5;
+
+struct ScriptOutcome {
+    foundation::id result;
+    std::shared_ptr<foundation::NSError> error;
+};
+
+// The error when there is one; else the value (nil for undefined).
+ScriptOutcome scriptOutcome(JSCValue* value, const GError* error);
+
+}  // namespace platform::webkit::gtk

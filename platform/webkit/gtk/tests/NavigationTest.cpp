@@ -1,0 +1,206 @@
+// Navigation phases and observed properties of the WebKitGTK engine, seen through the web view.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <gmock/gmock.h>
+
+#include "EngineFixture.h"
+#include "platform/webkit/gtk/WebKitGtkEngine.h"
+
+namespace platform::webkit::gtk::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+using NavigationTest = EngineTest;
+
+TEST_F(NavigationTest, NormalLoadStartsCommitsAndFinishesWithTitleAndURL) {
+    const auto url = http().url("/page/First");
+    load(url);
+    waitForEnd();
+    spinUntil([&] { return webView->title() == "First"; });
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(webView->URL()->absoluteString(), url);
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+    EXPECT_EQ(delegate->changes["URL"].back(), url);
+    EXPECT_EQ(delegate->changes["title"].back(), "First");
+    EXPECT_EQ(delegate->changes["estimatedProgress"].back(), "1");
+}
+
+TEST_F(NavigationTest, RedirectIsOneNavigationEndingAtTheTarget) {
+    load(http().url("/redirect/page/Target"));
+    waitForEnd();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(webView->URL()->absoluteString(), http().url("/page/Target"));
+    EXPECT_NO_THROW(http().lastRequestFor("/redirect/page/Target"));
+    EXPECT_NO_THROW(http().lastRequestFor("/page/Target"));
+}
+
+struct FailureCase {
+    std::string name;
+    std::function<std::string()> url;
+    std::string domain;
+    std::int64_t code;
+};
+
+class FailureBeforeCommitTest : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// Answers every connection at once with a plain-text HTTP error, as a web server does to a TLS
+// greeting it cannot read.
+std::string plainResponderAsHttpsURL() {
+    static GSocketService* service = [] {
+        GSocketService* created = g_socket_service_new();
+        g_signal_connect(created, "incoming", G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*) {
+                             static const char answer[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+                             GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+                             g_output_stream_write_all(output, answer, sizeof answer - 1, nullptr, nullptr, nullptr);
+                             g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+                             return TRUE;
+                         }),
+                         nullptr);
+        g_socket_service_start(created);
+        return created;
+    }();
+    static const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service), nullptr, nullptr);
+    return "https://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+std::string closedPortURL() {
+    // A server that has gone leaves a port nothing listens on.
+    return testserver::TestServer().url("/page/Gone");
+}
+
+// Each failure is the navigation's last report: the next load's phases follow it directly.
+TEST_P(FailureBeforeCommitTest, FailsOnceWithItsCodeAndNeverFinishes) {
+    const auto& failure = GetParam();
+    load(failure.url());
+    waitForEnd();
+    load(http().url("/page/After"));
+    waitForEnd(2);
+
+    const std::string failed = "fail-provisional n1 " + failure.domain + " " + std::to_string(failure.code);
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", failed, "start n2", "commit n2", "finish n2"));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_FALSE(delegate->errors[0]->localizedDescription().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, FailureBeforeCommitTest,
+    ::testing::Values(FailureCase{"ConnectionRefused", closedPortURL, "NSURLErrorDomain", -1004},
+                      FailureCase{"UnknownHost", [] { return std::string("http://nowhere.invalid/"); },
+                                  "NSURLErrorDomain", -1003},
+                      FailureCase{"UntrustedCertificate", [] { return EngineTest::httpsURL("/page/Secure"); },
+                                  "NSURLErrorDomain", -1202},
+                      FailureCase{"TlsToPlainServer", plainResponderAsHttpsURL,
+                                  "NSURLErrorDomain", -1200},
+                      FailureCase{"MissingFile", [] { return std::string("file:///nonexistent/page.html"); },
+                                  "NSURLErrorDomain", -1100},
+                      FailureCase{"RestrictedPort", [] { return std::string("http://127.0.0.1:1/"); },
+                                  "WebKitErrorDomain", 103}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(NavigationTest, StopEndsAProvisionalLoadAsCancelled) {
+    load(http().url("/slow/5000"));
+    spinUntil([&] { return !delegate->events.empty(); });
+    webView->stopLoading();
+    waitForEnd();
+    load(http().url("/page/After"));
+    waitForEnd(2);
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -999", "start n2",
+                                              "commit n2", "finish n2"));
+}
+
+TEST_F(NavigationTest, NewLoadCancelsTheProvisionalOneBeforeItStarts) {
+    load(http().url("/slow/5000"));
+    spinUntil([&] { return !delegate->events.empty(); });
+    load(http().url("/page/Second"));
+    waitForEnd(2);
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -999", "start n2",
+                                              "commit n2", "finish n2"));
+    EXPECT_EQ(webView->URL()->absoluteString(), http().url("/page/Second"));
+}
+
+// WebKit never starts a load replaced before it started; the later one carries the phases.
+TEST_F(NavigationTest, LoadReplacedBeforeItStartsIsNeverReported) {
+    delegate->label(webView->loadHTMLString("<title>Replaced</title>", nullptr));
+    load(http().url("/page/Replacing"));
+    waitForEnd();
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n2", "commit n2", "finish n2"));
+    EXPECT_EQ(webView->URL()->absoluteString(), http().url("/page/Replacing"));
+}
+
+TEST_F(NavigationTest, DroppedConnectionAfterCommitFailsTheCommittedNavigation) {
+    load(http().url("/truncated"));
+    waitForEnd();
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "fail n1 NSURLErrorDomain -1005"));
+}
+
+TEST_F(NavigationTest, BackAndForwardFlagsFollowTheHistory) {
+    load(http().url("/page/One"));
+    waitForEnd(1);
+    EXPECT_FALSE(webView->canGoBack());
+    load(http().url("/page/Two"));
+    waitForEnd(2);
+    spinUntil([&] { return webView->canGoBack(); });
+    EXPECT_FALSE(webView->canGoForward());
+
+    EXPECT_NE(webView->goBack(), nullptr);
+    waitForEnd(3);
+    spinUntil([&] { return webView->canGoForward(); });
+    EXPECT_FALSE(webView->canGoBack());
+    EXPECT_EQ(webView->URL()->absoluteString(), http().url("/page/One"));
+
+    EXPECT_NE(webView->goForward(), nullptr);
+    waitForEnd(4);
+    spinUntil([&] { return webView->canGoBack() && !webView->canGoForward(); });
+
+    EXPECT_THAT(delegate->events,
+                ElementsAre("start n1", "commit n1", "finish n1", "start n2", "commit n2", "finish n2", "start n3",
+                            "commit n3", "finish n3", "start n4", "commit n4", "finish n4"));
+    EXPECT_THAT(delegate->changes["canGoBack"], ElementsAre("1", "0", "1"));
+    EXPECT_THAT(delegate->changes["canGoForward"], ElementsAre("1", "0"));
+    EXPECT_EQ(webView->goForward(), nullptr);
+}
+
+TEST_F(NavigationTest, TrustedCertificateIsAcceptedForItsHostOnly) {
+    ASSERT_TRUE(trustCertificateForHost(https().certificatePath(), "localhost"));
+    makeWebView();
+
+    load(https().url("/page/Trusted", "localhost"));
+    waitForEnd();
+    load(https().url("/page/Other"));
+    waitForEnd(2);
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n2",
+                                              "fail-provisional n2 NSURLErrorDomain -1202"));
+}
+
+TEST_F(NavigationTest, ViewSettingsReachTheEngine) {
+    auto configuration = WKWebViewConfiguration::init();
+    configuration->setAllowsInlineMediaPlayback(true);
+    makeWebView(configuration);
+    webView->setAllowsBackForwardNavigationGestures(true);
+    webView->setUserInteractionEnabled(false);
+
+    auto* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(webView->widget()));
+    EXPECT_TRUE(webkit_settings_get_media_playback_allows_inline(settings));
+    EXPECT_TRUE(webkit_settings_get_enable_back_forward_navigation_gestures(settings));
+    EXPECT_FALSE(gtk_widget_get_sensitive(webView->widget()));
+
+    makeWebView(WKWebViewConfiguration::init());
+    settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(webView->widget()));
+    EXPECT_FALSE(webkit_settings_get_media_playback_allows_inline(settings));
+    EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(settings));
+    EXPECT_TRUE(gtk_widget_get_sensitive(webView->widget()));
+}
+
+}  // namespace
+}  // namespace platform::webkit::gtk::testing

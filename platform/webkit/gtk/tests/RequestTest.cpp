@@ -1,0 +1,123 @@
+// What the WebKitGTK engine sends: headers, user agents, POST bodies, and HTML loads.
+#include <gmock/gmock.h>
+
+#include "EngineFixture.h"
+#include "platform/foundation/NSString.h"
+
+namespace platform::webkit::gtk::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+using RequestTest = EngineTest;
+
+std::string textOf(const foundation::id& object) { return object ? object->description() : "nil"; }
+
+TEST_F(RequestTest, HeadersAndTheCustomUserAgentReachTheServerAndNilRestoresTheEnginesOwn) {
+    webView->setCustomUserAgent("WebViewTest/1.0");
+    load(http().url("/echo"), {{"X-Test", "yes"}});
+    waitForEnd();
+    const auto custom = http().lastRequestFor("/echo");
+    EXPECT_EQ(custom.headers.at("x-test"), "yes");
+    EXPECT_EQ(custom.userAgent, "WebViewTest/1.0");
+
+    webView->setCustomUserAgent(std::nullopt);
+    load(http().url("/echo"));
+    waitForEnd(2);
+    const auto own = http().lastRequestFor("/echo");
+    EXPECT_THAT(own.userAgent, StartsWith("Mozilla/5.0"));
+    EXPECT_THAT(own.userAgent, HasSubstr("AppleWebKit"));
+    EXPECT_EQ(own.headers.count("x-test"), 0u);
+}
+
+TEST_F(RequestTest, HtmlWithoutBaseURLIsAnOpaqueBlankPage) {
+    webView->loadHTMLString("<title>Inline</title><a href='rel'>x</a>", nullptr);
+    waitForEnd();
+    spinUntil([&] { return webView->title() == "Inline"; });
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(webView->URL()->absoluteString(), "about:blank");
+    EXPECT_EQ(textOf(evaluate("location.origin").first), "null");
+}
+
+TEST_F(RequestTest, HtmlWithBaseURLResolvesAgainstIt) {
+    const auto base = http().url("/page/Base");
+    webView->loadHTMLString("<title>Based</title><a href='/page/Relative'>x</a>", foundation::NSURL::URLWithString(base));
+    waitForEnd();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(webView->URL()->absoluteString(), base);
+    EXPECT_EQ(textOf(evaluate("document.querySelector('a').href").first), http().url("/page/Relative"));
+}
+
+struct PostCase {
+    std::string name;
+    std::vector<std::uint8_t> body;
+};
+
+class PostTest : public EngineTest, public ::testing::WithParamInterface<PostCase> {};
+
+TEST_P(PostTest, ServerReceivesTheExactBodyAndThePageShowsTheResponse) {
+    post(http().url("/echo"), GetParam().body, {{"Content-Type", "application/octet-stream"}});
+    waitForEnd();
+    spinUntil([&] { return webView->title() == "Echo"; });
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    const auto& received = http().lastRequestFor("/echo");
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.body, GetParam().body);
+    EXPECT_EQ(received.headers.at("content-type"), "application/octet-stream");
+    EXPECT_EQ(webView->URL()->absoluteString(), http().url("/echo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, PostTest,
+                         ::testing::Values(PostCase{"Form", {'a', '=', '1', '&', 'b', '=', '2'}},
+                                           PostCase{"Binary", {0x00, 0xff, 0x0d, 0x0a, 0x80, 0x00}},
+                                           PostCase{"Empty", {}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(RequestTest, PostCarriesTheSessionsCookiesBothWays) {
+    load(http().url("/page/Cookies"));
+    waitForEnd();
+    evaluate("document.cookie = 'sent=1; path=/'");
+
+    post(http().url("/echo"), {'x'});
+    waitForEnd(2);
+
+    EXPECT_THAT(http().lastRequestFor("/echo").headers.at("cookie"), HasSubstr("sent=1"));
+    EXPECT_THAT(textOf(evaluate("document.cookie").first), HasSubstr("echoed=POST"));
+}
+
+TEST_F(RequestTest, PostToAClosedPortFailsBeforeCommit) {
+    post(testserver::TestServer().url("/echo"), {'x'});
+    waitForEnd();
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -1004"));
+}
+
+TEST_F(RequestTest, StopEndsAPendingPostAsCancelled) {
+    post(http().url("/slow/5000"), {'x'});
+    webView->stopLoading();
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -999"));
+}
+
+TEST_F(RequestTest, PostAndOtherLoadsReplaceEachOtherAsCancelled) {
+    load(http().url("/slow/5000"));
+    spinUntil([&] { return !delegate->events.empty(); });
+    post(http().url("/slow/5000"), {'x'});
+    load(http().url("/page/Last"));
+    waitForEnd(3);
+    settle();
+
+    EXPECT_THAT(delegate->events,
+                ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -999", "start n2",
+                            "fail-provisional n2 NSURLErrorDomain -999", "start n3", "commit n3", "finish n3"));
+}
+
+}  // namespace
+}  // namespace platform::webkit::gtk::testing

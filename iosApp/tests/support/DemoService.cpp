@@ -66,11 +66,12 @@ std::optional<ServiceRequest> parseRequestLine(const std::string& line) {
 }
 
 DemoService::DemoService(const std::string& binary, unsigned port) : scratch_(makeScratchFolder()) {
-    const auto output = scratch_ / "service.out";
-    if (!makeCertificate(scratch_, output.string())) {
-        failure_ = "could not make a certificate: " + contentsOf(output);
+    const auto opensslOutput = scratch_ / "openssl.out";
+    if (!makeCertificate(scratch_, opensslOutput.string())) {
+        failure_ = "could not make a certificate: " + contentsOf(opensslOutput);
         return;
     }
+    const auto output = scratch_ / "service.out";
     process_ = std::make_unique<Subprocess>(SpawnOptions{
         .argv = {binary, "--cert", certificatePath().string(), "--key", (scratch_ / "key.pem").string(), "--port",
                  std::to_string(port), "--log", (scratch_ / "requests.log").string()},
@@ -86,7 +87,8 @@ DemoService::DemoService(const std::string& binary, unsigned port) : scratch_(ma
         if (const auto exit = process_->waitForExit(std::chrono::milliseconds(20))) {
             const bool refused = *exit == kPortDenied || said.find("cannot listen") != std::string::npos;
             outcome_ = refused ? Outcome::PortUnavailable : Outcome::Failed;
-            failure_ = "the demo service cannot serve on port " + std::to_string(port) + ": " + said;
+            failure_ = "the demo service cannot serve on port " + std::to_string(port) + ": " +
+                       said.substr(0, said.find_last_not_of('\n') + 1);
             return;
         }
     }

@@ -35,6 +35,9 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
 }
 
+// A window may go between finding it and reading it; Xlib's default would end the whole test then.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 void Image::save(const std::filesystem::path& file) const {
@@ -46,8 +49,9 @@ void Image::save(const std::filesystem::path& file) const {
     }
 }
 
-ScreenCapture::ScreenCapture() : display_(XOpenDisplay(nullptr)) {
-    if (!display_) throw std::runtime_error("no X display to read the screen from");
+ScreenCapture::ScreenCapture(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (!display_) throw std::runtime_error("cannot read the screen of X display " + display);
+    XSetErrorHandler(ignoreError);
 }
 
 ScreenCapture::~ScreenCapture() { XCloseDisplay(display_); }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
+
+struct _XDisplay;
 
 namespace webview::e2e {
 
@@ -15,14 +18,14 @@ struct Image {
     int height = 0;
     std::vector<uint32_t> pixels;
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
     // Writes a binary PPM, for a person to look at when a check fails.
     void save(const std::filesystem::path& file) const;
 };
 
 class ScreenCapture {
 public:
-    ScreenCapture();  // opens $DISPLAY; throws std::runtime_error without one
+    explicit ScreenCapture(const std::string& display);  // throws std::runtime_error if it cannot connect
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
     ~ScreenCapture();
@@ -31,7 +34,7 @@ public:
     std::optional<Image> windowOf(pid_t pid);
 
 private:
-    struct _XDisplay* display_;
+    _XDisplay* display_;
 };
 
 }  // namespace webview::e2e

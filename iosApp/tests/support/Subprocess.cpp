@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <system_error>
@@ -104,23 +105,33 @@ std::optional<int> Subprocess::waitForExit(std::chrono::milliseconds timeout) {
     }
 }
 
-bool Subprocess::waitForOutputLine(const std::string& line, std::chrono::milliseconds timeout) {
-    if (outputPipe_ < 0) return false;
+std::optional<std::string> Subprocess::readOutputLine(std::chrono::milliseconds timeout) {
+    if (outputPipe_ < 0) return std::nullopt;
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-            const bool found = pending_.compare(0, end, line) == 0 && end == line.size();
+        if (const auto end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
-            if (found) return true;
+            return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
+        if (left.count() <= 0) return std::nullopt;
         pollfd ready{outputPipe_, POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[4096];
         const ssize_t count = read(outputPipe_, buffer, sizeof buffer);
-        if (count <= 0) return false;
+        if (count <= 0) return std::nullopt;
         pending_.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+bool Subprocess::waitForOutputLine(const std::string& line, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto next = readOutputLine(std::max(left, std::chrono::milliseconds(0)));
+        if (!next) return false;
+        if (*next == line) return true;
     }
 }
 

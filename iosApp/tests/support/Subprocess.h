@@ -12,10 +12,13 @@
 namespace webview::e2e {
 
 struct SpawnOptions {
-    std::vector<std::string> argv;
-    std::vector<std::pair<std::string, std::string>> environment;  // added to, or replacing, ours
-    std::string outputPath;        // standard output and error go here; empty: inherited
-    bool pipeStandardOutput = false;  // read it with waitForOutputLine; error still goes to outputPath
+    std::vector<std::string> argv = {};
+    // Added to, or replacing, the variables of this process.
+    std::vector<std::pair<std::string, std::string>> environment = {};
+    // Standard output and error go here; empty: inherited.
+    std::string outputPath = {};
+    // Standard output is read through readOutputLine; errors still go to outputPath.
+    bool pipeStandardOutput = false;
 };
 
 class Subprocess {
@@ -29,6 +32,8 @@ public:
 
     // The exit code (or minus the signal) once the program has ended within `timeout`.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    // The next line of the piped standard output, if one arrives within `timeout`.
+    std::optional<std::string> readOutputLine(std::chrono::milliseconds timeout);
     // True once a line equal to `line` arrives on the piped standard output within `timeout`.
     bool waitForOutputLine(const std::string& line, std::chrono::milliseconds timeout);
     // Ends the whole group: a polite signal, then a forced one if it lingers.

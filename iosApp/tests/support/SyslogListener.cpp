@@ -18,6 +18,26 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kTimestampLength = sizeof("Mmm dd hh:mm:ss ") - 1;
 
+sockaddr_un addressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// A socket left behind by a listener that was killed: present, but nobody receives on it.
+bool isAbandonedSocket(const std::string& path) {
+    struct stat existing{};
+    if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) return false;
+    const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const auto address = addressOf(path);
+    const bool refused = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                         errno == ECONNREFUSED;
+    close(probe);
+    return refused;
+}
+
 }  // namespace
 
 std::optional<SyslogRecord> parseSyslogDatagram(const std::string& datagram) {
@@ -25,7 +45,7 @@ std::optional<SyslogRecord> parseSyslogDatagram(const std::string& datagram) {
     const auto priorityEnd = datagram.find('>');
     if (priorityEnd == std::string::npos || priorityEnd == 1) return std::nullopt;
     const std::string priority = datagram.substr(1, priorityEnd - 1);
-    if (!std::all_of(priority.begin(), priority.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (priority.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
 
     const size_t headerStart = priorityEnd + 1 + kTimestampLength;
     const auto headerEnd = datagram.find(": ", headerStart);
@@ -47,6 +67,7 @@ std::optional<SyslogRecord> parseSyslogDatagram(const std::string& datagram) {
 }
 
 std::unique_ptr<SyslogListener> SyslogListener::onSystemSocket(std::string& whyNot) {
+    if (isAbandonedSocket(systemSocket)) unlink(systemSocket);
     struct stat existing{};
     if (lstat(systemSocket, &existing) == 0) {
         whyNot = std::string(systemSocket) + " already exists: a system log daemon owns the lines";
@@ -63,51 +84,59 @@ std::unique_ptr<SyslogListener> SyslogListener::onSystemSocket(std::string& whyN
 SyslogListener::SyslogListener(std::string socketPath) : path_(std::move(socketPath)) {
     socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const auto address = addressOf(path_);
+    if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         close(socket_);
         throw std::system_error(error, std::generic_category(), "cannot listen on " + path_);
     }
     // Programs of any user may log, as they may to a real daemon.
     chmod(path_.c_str(), 0666);
+    receiver_ = std::jthread([this](std::stop_token stop) { receiveUntil(stop); });
 }
 
 SyslogListener::~SyslogListener() {
+    receiver_.request_stop();
+    receiver_.join();
     close(socket_);
     unlink(path_.c_str());
 }
 
-bool SyslogListener::receive(std::chrono::milliseconds timeout) {
-    pollfd ready{socket_, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return false;
-    char buffer[8192];
-    const ssize_t count = recv(socket_, buffer, sizeof buffer, 0);
-    if (count <= 0) return false;
-    if (auto record = parseSyslogDatagram(std::string(buffer, static_cast<size_t>(count))))
-        records_.push_back(std::move(*record));
-    return true;
+void SyslogListener::receiveUntil(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        pollfd ready{socket_, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        char buffer[8192];
+        const ssize_t count = recv(socket_, buffer, sizeof buffer, 0);
+        if (count <= 0) continue;
+        if (auto record = parseSyslogDatagram(std::string(buffer, static_cast<size_t>(count)))) {
+            std::lock_guard lock(mutex_);
+            records_.push_back(std::move(*record));
+        }
+        arrived_.notify_all();
+    }
 }
 
-const std::vector<SyslogRecord>& SyslogListener::records() {
-    while (receive(std::chrono::milliseconds(0))) {
-    }
+std::vector<SyslogRecord> SyslogListener::records() const {
+    std::lock_guard lock(mutex_);
     return records_;
+}
+
+void SyslogListener::clear() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
 }
 
 std::optional<SyslogRecord> SyslogListener::waitFor(const std::function<bool(const SyslogRecord&)>& wanted,
                                                     std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    size_t examined = 0;
-    for (;;) {
-        for (; examined < records_.size(); ++examined)
-            if (wanted(records_[examined])) return records_[examined];
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        receive(left);
-    }
+    std::unique_lock lock(mutex_);
+    std::optional<SyslogRecord> found;
+    arrived_.wait_for(lock, timeout, [&] {
+        const auto match = std::find_if(records_.begin(), records_.end(), wanted);
+        if (match != records_.end()) found = *match;
+        return found.has_value();
+    });
+    return found;
 }
 
 }  // namespace webview::e2e

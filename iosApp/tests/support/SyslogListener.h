@@ -1,13 +1,18 @@
 #pragma once
 // Stands in for the system log daemon where none runs: receives what programs send to the syslog
-// socket, so a test can read the lines a program logged and at which priority.
+// socket, so a test can read the lines a program logged and at which priority. Like a daemon it
+// reads all the time: senders block once a few datagrams wait unread, every program on the machine
+// that logs included.
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace webview::e2e {
@@ -39,15 +44,18 @@ public:
     std::optional<SyslogRecord> waitFor(const std::function<bool(const SyslogRecord&)>& wanted,
                                         std::chrono::milliseconds timeout);
     // Everything received so far, oldest first.
-    const std::vector<SyslogRecord>& records();
-    void clear() { records_.clear(); }
+    std::vector<SyslogRecord> records() const;
+    void clear();
 
 private:
-    bool receive(std::chrono::milliseconds timeout);
+    void receiveUntil(std::stop_token stop);
 
     std::string path_;
     int socket_ = -1;
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
     std::vector<SyslogRecord> records_;
+    std::jthread receiver_;
 };
 
 }  // namespace webview::e2e

@@ -14,9 +14,13 @@ namespace {
 using platform::foundation::NSURL;
 using platform::logging::log;
 
-// A URL text that cannot be parsed can make no request; the caller looks at no result, and the
-// system log carries only the designed lines, so nothing is said either.
-std::shared_ptr<NSURL> requestURL(const std::string& url) { return NSURL::initWithString(url); }
+// A URL text that cannot be parsed can make no request. The caller looks at no result, so the log
+// is the only place where the dropped load shows.
+std::shared_ptr<NSURL> requestURL(const std::string& url) {
+    auto parsed = NSURL::initWithString(url);
+    if (!parsed) log().w([&] { return "Not a URL, nothing loaded: " + url; });
+    return parsed;
+}
 
 std::string resultText(const platform::foundation::id& result) {
     if (auto* text = dynamic_cast<const platform::foundation::NSString*>(result.get())) return text->string();

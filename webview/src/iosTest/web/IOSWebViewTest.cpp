@@ -120,11 +120,13 @@ TEST_F(AdapterTest, LoadUrlLogsFirstThenSendsOneGetRequest) {
     EXPECT_EQ(request.headers, (std::map<std::string, std::string>{{"X-Extra", "yes"}}));
 }
 
-TEST_F(AdapterTest, AnUnparsableUrlIsLoggedByLoadUrlAndLoadsNothing) {
+TEST_F(AdapterTest, AnUnparsableUrlIsLoggedAndLoadsNothing) {
     adapter.loadUrl("not a url", {});
     adapter.postUrl("not a url either", {1, 2});
 
-    EXPECT_THAT(log.lines(), ElementsAre(LogLine{Severity::Info, "Load url: not a url"}));
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{Severity::Info, "Load url: not a url"},
+                                         LogLine{Severity::Warn, "Not a URL, nothing loaded: not a url"},
+                                         LogLine{Severity::Warn, "Not a URL, nothing loaded: not a url either"}));
     EXPECT_THAT(web.engine->calls, IsEmpty());
 }
 

@@ -225,6 +225,17 @@ TEST_F(HostTest, TheViewIsCreatedWithTheSettingsOfItsFirstRun) {
     }
 }
 
+TEST_F(HostTest, ByDefaultThePageTakesTouchesAndSwipesAndCommandsHaveANavigator) {
+    web.addPage("https://a.test/", {.title = "A"});
+    show([this] { WebView(state); });
+    auto view = hostedView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isUserInteractionEnabled());
+    EXPECT_TRUE(view->allowsBackForwardNavigationGestures());
+    EXPECT_EQ(state->loadingState(), LoadingState(LoadingState::Finished{}));
+    EXPECT_EQ(state->pageTitle(), std::optional<std::string>("A"));
+}
+
 TEST_F(HostTest, CreationAndReleaseCallTheCallbacksAroundTheHandle) {
     web.addPage("https://a.test/", {.title = "A"});
     std::vector<std::string> events;

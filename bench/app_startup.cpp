@@ -1,7 +1,8 @@
 // The whole app's start-up against a bare WebKitGTK program that shows the same page: from process
 // start to the first finished load, and the peak memory of the process with its web engine helpers.
-// Both load the demo service's home page, which holds its load open 2.5 s for a slow image, so the
-// time to the commit of the page is reported too. Runs alternate, each with fresh data folders.
+// Both load the demo service's home page with its slow image served at once, so the time measures
+// start-up and the load, not the service's delay; the time to the commit of the page is reported too.
+// Runs alternate, each with fresh data folders.
 //   app_startup_bench [rounds]   (as root, no system log daemon, a display: run under xvfb-run -a)
 // The app's phases are read from its system log lines, so this program stands in for the log daemon.
 #include <dirent.h>
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
         std::printf("app_startup: skipped, the app's log lines cannot be read: %s\n", whyNoLog.c_str());
         return 0;
     }
-    DemoService service(DEMO_SERVICE_BINARY, 443);
+    DemoService service(DEMO_SERVICE_BINARY, 443, 0ms);
     if (service.outcome() != DemoService::Outcome::Serving) {
         std::printf("app_startup: skipped: %s\n", service.failure().c_str());
         return 0;

@@ -1,8 +1,9 @@
 // A local stand-in for the service: serves a small mobile site over HTTPS on loopback, so the app can
 // be tried and tested without the real service. The home page waits for one deliberately slow image,
 // so the progress bar can be seen; its pages link to each other, so back and forward can be tried.
+// Benchmarks set the image's delay to 0, so the load's own cost is what they measure.
 //
-//   demo_service --cert CERT.pem --key KEY.pem [--port 443] [--log FILE]
+//   demo_service --cert CERT.pem --key KEY.pem [--port 443] [--log FILE] [--slow-ms 2500]
 //
 // Each request is written to the log (standard output by default) as one line:
 //   <method> <path> | <header name>: <value> | ...
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kSlowImageMilliseconds = 2500;
+guint slowImageMilliseconds = 2500;
 
 const char* const kStyle =
     "<style>body{margin:0;font-family:sans-serif;background:#f4f1ea;color:#222}"
@@ -75,7 +76,7 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
     logRequest(message, path);
     if (std::string(path) == "/slow/banner.svg") {
         soup_server_message_pause(message);
-        g_timeout_add(kSlowImageMilliseconds, finishSlowImage, g_object_ref(message));
+        g_timeout_add(slowImageMilliseconds, finishSlowImage, g_object_ref(message));
         return;
     }
     const std::string html = pageFor(path);
@@ -103,9 +104,12 @@ int main(int argc, char** argv) {
         else if (option == "--key") key = argv[i + 1];
         else if (option == "--port") port = static_cast<guint>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--log") logPath = argv[i + 1];
+        else if (option == "--slow-ms")
+            slowImageMilliseconds = static_cast<guint>(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (cert.empty() || key.empty()) {
-        std::fprintf(stderr, "usage: demo_service --cert CERT.pem --key KEY.pem [--port N] [--log FILE]\n");
+        std::fprintf(stderr,
+                     "usage: demo_service --cert CERT.pem --key KEY.pem [--port N] [--log FILE] [--slow-ms N]\n");
         return 2;
     }
     if (!logPath.empty()) {

@@ -65,17 +65,22 @@ std::optional<ServiceRequest> parseRequestLine(const std::string& line) {
     return request;
 }
 
-DemoService::DemoService(const std::string& binary, unsigned port) : scratch_(makeScratchFolder()) {
+DemoService::DemoService(const std::string& binary, unsigned port,
+                         std::optional<std::chrono::milliseconds> slowImage)
+    : scratch_(makeScratchFolder()) {
     const auto opensslOutput = scratch_ / "openssl.out";
     if (!makeCertificate(scratch_, opensslOutput.string())) {
         failure_ = "could not make a certificate: " + contentsOf(opensslOutput);
         return;
     }
     const auto output = scratch_ / "service.out";
-    process_ = std::make_unique<Subprocess>(SpawnOptions{
-        .argv = {binary, "--cert", certificatePath().string(), "--key", (scratch_ / "key.pem").string(), "--port",
-                 std::to_string(port), "--log", (scratch_ / "requests.log").string()},
-        .outputPath = output.string()});
+    std::vector<std::string> argv{binary,
+                                  "--cert", certificatePath().string(),
+                                  "--key", (scratch_ / "key.pem").string(),
+                                  "--port", std::to_string(port),
+                                  "--log", (scratch_ / "requests.log").string()};
+    if (slowImage) argv.insert(argv.end(), {"--slow-ms", std::to_string(slowImage->count())});
+    process_ = std::make_unique<Subprocess>(SpawnOptions{.argv = std::move(argv), .outputPath = output.string()});
 
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {

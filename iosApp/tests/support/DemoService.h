@@ -28,7 +28,10 @@ class DemoService {
 public:
     enum class Outcome { Serving, PortUnavailable, Failed };
 
-    DemoService(const std::string& binary, unsigned port);  // waits, at most ~10 s, until it serves
+    // Waits, at most ~10 s, until it serves. `slowImage` is how long the home page's slow image is held
+    // back; none means the service's own default.
+    DemoService(const std::string& binary, unsigned port,
+                std::optional<std::chrono::milliseconds> slowImage = std::nullopt);
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
     ~DemoService();

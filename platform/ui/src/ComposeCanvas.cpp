@@ -6,14 +6,17 @@
 
 #include "HostedComposition.h"
 
-// The canvas is a plain GtkWidget subclass: frames run in a tick callback (the frame clock's update
-// phase, ahead of layout and paint), so adding or removing native widgets never happens inside an
-// allocation or a snapshot.
+// The canvas is a plain GtkWidget subclass. Until it is realized there is no frame clock, so frames
+// run from a main-context source: the UI composes, its native views exist and its effects start
+// before the window first draws. Once realized, frames run in a tick callback (the frame clock's
+// update phase, ahead of layout and paint), so adding or removing native widgets never happens
+// inside an allocation or a snapshot.
 
 struct _PlatformUiComposeCanvas {
     GtkWidget parent_instance;
     platform::ui::HostedComposition* composition;
     guint tickId;
+    guint sourceId;
 };
 
 G_DECLARE_FINAL_TYPE(PlatformUiComposeCanvas, platform_ui_compose_canvas, PLATFORM_UI, COMPOSE_CANVAS, GtkWidget)
@@ -42,18 +45,43 @@ GtkAllocation pixelRect(uikit::CGRect frame) {
     return {left, top, right - left, bottom - top};
 }
 
-gboolean runFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
-    if (!self->composition) return G_SOURCE_REMOVE;
+// Runs one frame; whether the UI wants another.
+bool frame(PlatformUiComposeCanvas* self) {
+    auto* widget = GTK_WIDGET(self);
+    // Before the first allocation the size is 0×0; the allocation lays out again.
     self->composition->resize(allocatedSize(widget));
     self->composition->frame();
     gtk_widget_queue_allocate(widget);
     gtk_widget_queue_draw(widget);
+    return self->composition->wantsFrame();
+}
+
+gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
+    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    if (!self->composition) return G_SOURCE_REMOVE;
     // A request made while the frame ran found this callback still installed.
-    return self->composition->wantsFrame() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return frame(self) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 void tickRemoved(gpointer data) { PLATFORM_UI_COMPOSE_CANVAS(data)->tickId = 0; }
+
+gboolean runSourceFrame(gpointer data) {
+    auto* self = PLATFORM_UI_COMPOSE_CANVAS(data);
+    if (!self->composition || !frame(self)) return G_SOURCE_REMOVE;
+    if (!gtk_widget_get_realized(GTK_WIDGET(self))) return G_SOURCE_CONTINUE;
+    // Realized while this source was pending: the frame clock takes over.
+    self->sourceId = 0;
+    requestFrame(GTK_WIDGET(self));
+    return G_SOURCE_REMOVE;
+}
+
+void sourceRemoved(gpointer data) { PLATFORM_UI_COMPOSE_CANVAS(data)->sourceId = 0; }
+
+void cancelFrames(GtkWidget* canvas) {
+    auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
+    if (self->tickId) gtk_widget_remove_tick_callback(canvas, self->tickId);
+    if (self->sourceId) g_source_remove(self->sourceId);
+}
 
 }  // namespace
 
@@ -62,14 +90,21 @@ GtkWidget* create() { return GTK_WIDGET(g_object_new(platform_ui_compose_canvas_
 void attach(GtkWidget* canvas, HostedComposition* composition) {
     auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
     self->composition = composition;
-    if (!composition && self->tickId) gtk_widget_remove_tick_callback(canvas, self->tickId);
-    if (composition && gtk_widget_get_realized(canvas)) requestFrame(canvas);
+    // The first frame composes the content.
+    if (composition) requestFrame(canvas);
+    else cancelFrames(canvas);
 }
 
 void requestFrame(GtkWidget* canvas) {
     auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
-    if (self->tickId || !self->composition) return;
-    self->tickId = gtk_widget_add_tick_callback(canvas, runFrame, canvas, tickRemoved);
+    // A pending source frame runs ahead of the first paint even once the canvas is realized.
+    if (self->tickId || self->sourceId || !self->composition) return;
+    if (gtk_widget_get_realized(canvas)) {
+        self->tickId = gtk_widget_add_tick_callback(canvas, runTickFrame, canvas, tickRemoved);
+    } else {
+        // Ahead of GTK's layout and paint sources, behind input and the engine's own events.
+        self->sourceId = g_idle_add_full(G_PRIORITY_HIGH_IDLE, runSourceFrame, canvas, sourceRemoved);
+    }
 }
 
 void adopt(GtkWidget* canvas, GtkWidget* child) {
@@ -85,14 +120,18 @@ void abandon(GtkWidget* canvas, GtkWidget* child) {
 namespace {
 
 using platform::ui::canvas::allocatedSize;
+using platform::ui::canvas::cancelFrames;
 using platform::ui::canvas::pixelRect;
 using platform::ui::canvas::rgba;
 using platform::ui::canvas::windowBackground;
 
-void canvasRealize(GtkWidget* widget) {
-    GTK_WIDGET_CLASS(platform_ui_compose_canvas_parent_class)->realize(widget);
-    // The first frame composes the content.
-    platform::ui::canvas::requestFrame(widget);
+void canvasUnrealize(GtkWidget* widget) {
+    // Without a frame clock a pending tick would wait for the next realization.
+    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    const bool pending = self->tickId != 0;
+    if (pending) gtk_widget_remove_tick_callback(widget, self->tickId);
+    GTK_WIDGET_CLASS(platform_ui_compose_canvas_parent_class)->unrealize(widget);
+    if (pending) platform::ui::canvas::requestFrame(widget);
 }
 
 void canvasMeasure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int* minimumBaseline,
@@ -140,6 +179,7 @@ void canvasSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
 
 void canvasDispose(GObject* object) {
     auto* widget = GTK_WIDGET(object);
+    cancelFrames(widget);
     while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
     G_OBJECT_CLASS(platform_ui_compose_canvas_parent_class)->dispose(object);
 }
@@ -149,7 +189,7 @@ void canvasDispose(GObject* object) {
 static void platform_ui_compose_canvas_class_init(PlatformUiComposeCanvasClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = canvasDispose;
     auto* widgetClass = GTK_WIDGET_CLASS(klass);
-    widgetClass->realize = canvasRealize;
+    widgetClass->unrealize = canvasUnrealize;
     widgetClass->measure = canvasMeasure;
     widgetClass->size_allocate = canvasSizeAllocate;
     widgetClass->snapshot = canvasSnapshot;
@@ -158,6 +198,7 @@ static void platform_ui_compose_canvas_class_init(PlatformUiComposeCanvasClass* 
 static void platform_ui_compose_canvas_init(PlatformUiComposeCanvas* self) {
     self->composition = nullptr;
     self->tickId = 0;
+    self->sourceId = 0;
     auto* widget = GTK_WIDGET(self);
     gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
     gtk_widget_set_hexpand(widget, TRUE);

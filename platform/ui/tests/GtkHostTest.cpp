@@ -1,5 +1,6 @@
-// The GTK host under a real display: what it paints, where it puts native widgets, and that the
-// controller's end takes them out of the window and releases them.
+// The GTK host under a real display: what it paints, where it puts native widgets, that the UI
+// composes before the view is shown anywhere, and that the controller's end takes the native widgets
+// out and releases them.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/coroutines/Task.h"
 #include "platform/coroutines/testing/RunLoop.h"
 #include "platform/ui/ComposeUIViewController.h"
+#include "platform/ui/Effects.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/State.h"
@@ -161,6 +164,42 @@ TEST(ComposeUIViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
     EXPECT_EQ(gtk_widget_get_first_child(canvas), nullptr);
 
     gtk_window_destroy(GTK_WINDOW(window));
+    coroutines::testing::runUntilIdle();
+}
+
+// What starts a web view's first load must not wait for a window to show the view.
+TEST(ComposeUIViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
+    gtk_init();
+    std::shared_ptr<uikit::UIView> created;
+    bool effectRan = false;
+    std::vector<GtkWidget*> parentsWhenReleased;
+
+    auto controller = ComposeUIViewController([&] {
+        LaunchedEffect({}, [&]() -> coroutines::Task<void> {
+            effectRan = true;
+            co_return;
+        });
+        UIKitView(
+            [&] {
+                created = std::make_shared<ColouredView>();
+                return created;
+            },
+            Modifier().fillMaxSize(),
+            [&](std::shared_ptr<uikit::UIView> view) {
+                parentsWhenReleased.push_back(gtk_widget_get_parent(view->widget()));
+            });
+    });
+    const auto view = controller->view();
+    GtkWidget* canvas = view->widget();
+
+    ASSERT_TRUE(coroutines::testing::runUntil([&] { return created && effectRan; }, 5s));
+    EXPECT_FALSE(gtk_widget_get_realized(canvas));
+    EXPECT_EQ(gtk_widget_get_parent(created->widget()), canvas);
+    EXPECT_EQ(gtk_widget_get_first_child(canvas), created->widget());
+
+    controller.reset();
+    EXPECT_EQ(parentsWhenReleased, std::vector<GtkWidget*>{nullptr});
+    EXPECT_EQ(gtk_widget_get_first_child(canvas), nullptr);
     coroutines::testing::runUntilIdle();
 }
 

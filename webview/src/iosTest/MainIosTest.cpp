@@ -174,8 +174,13 @@ TEST(HostControllerView, UpdateLeavesTheShownControllerExactlyAsItWas) {
     HostControllerView wrapper;
     HostControllerView::Context context;
     ShownController shown(wrapper.makeUIViewController(context));
+    // The load may well end before the window first lays the view out.
     ASSERT_TRUE(platform::coroutines::testing::runUntil(
-        [&] { return web.requests().size() == 1 && !web.engines()[0]->isLoading(); }, 5s));
+        [&] {
+            return web.requests().size() == 1 && !web.engines()[0]->isLoading() &&
+                   gtk_widget_get_width(shown.controller().view()->widget()) > 0;
+        },
+        5s));
 
     struct Snapshot {
         std::shared_ptr<platform::uikit::UIView> view;

@@ -7,8 +7,10 @@
 
 namespace platform::ui {
 
-// The view's widget composes the content once it is realized and runs a frame on the next tick of
-// GTK's frame clock whenever the UI asks for one; its allocation is the UI's size in dp. The
+// The view's widget composes the content as soon as the main loop runs, in a window or not, so the
+// native views exist and the effects run before the window first draws. Frames run from the main
+// context until the widget is realized, then on the next tick of GTK's frame clock whenever the UI
+// asks for one; its allocation is the UI's size in dp (0×0 before the first allocation). The
 // controller owns the composition: destroying it disposes the UI, releasing every native view.
 // Main thread only.
 std::shared_ptr<uikit::UIViewController> ComposeUIViewController(std::function<void()> content);

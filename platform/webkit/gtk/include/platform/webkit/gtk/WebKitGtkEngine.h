@@ -21,4 +21,9 @@ WebEngineFactory webKitGtkEngineFactory(EngineSettings settings = {});
 // Returns false when the file holds no certificate.
 bool trustCertificateForHost(const std::string& pemPath, const std::string& host);
 
+// The desktop stand-in for a development certificate installed on a phone: when the environment
+// names one (WEBVIEW_DEV_TRUST_CERT, a PEM file, and WEBVIEW_DEV_TRUST_HOST), trusts it for that host
+// alone as trustCertificateForHost does, and says so at Warn. Does nothing otherwise.
+void trustDevelopmentCertificateFromEnvironment();
+
 }  // namespace platform::webkit::gtk

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/coroutines/CoroutineScope.h"
-#include "platform/coroutines/SharedFlow.h"
+#include "platform/coroutines/SharedStream.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void drainMainContext() {
 void emitToDelivery(benchmark::State& state) {
     const auto listenerCount = static_cast<int>(state.range(0));
     auto scope = CoroutineScope::create();
-    MutableSharedFlow<std::int64_t> stream(1, 0, BufferOverflow::Suspend);
+    SharedStream<std::int64_t> stream(1, 0, Overflow::Suspend);
     std::vector<std::int64_t> received(listenerCount, 0);
     for (auto& count : received) {
         scope.launch([&stream, &count]() -> Task<void> {

@@ -8,7 +8,7 @@
 
 #include "platform/coroutines/Cancellation.h"
 #include "platform/coroutines/CoroutineScope.h"
-#include "platform/coroutines/SharedFlow.h"
+#include "platform/coroutines/SharedStream.h"
 #include "platform/coroutines/testing/LiveFrames.h"
 #include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
@@ -65,9 +65,9 @@ TEST_P(CooperativeCancellation, ResumesTheSuspendedTaskWithCancellationThroughIt
 }
 
 // Streams outlive the tasks in these cases, as a navigator outlives its commands.
-MutableSharedFlow<int> silentStream(1);
-MutableSharedFlow<int> fullStream = [] {
-    MutableSharedFlow<int> stream(1);
+SharedStream<int> silentStream(1);
+SharedStream<int> fullStream = [] {
+    SharedStream<int> stream(1);
     static auto neverTakes = stream.subscribe();
     return stream;
 }();

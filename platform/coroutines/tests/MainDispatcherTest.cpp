@@ -9,7 +9,7 @@
 #include "platform/coroutines/Cancellation.h"
 #include "platform/coroutines/CoroutineScope.h"
 #include "platform/coroutines/Dispatcher.h"
-#include "platform/coroutines/SharedFlow.h"
+#include "platform/coroutines/SharedStream.h"
 #include "platform/coroutines/testing/LiveFrames.h"
 #include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
@@ -67,7 +67,7 @@ TEST(MainDispatcher, AWaitingTaskOnTheMainDispatcherCausesNoWakeUps) {
     const long framesBefore = testing::liveCoroutineFrames();
     testing::ManualDispatcher elsewhere;
     auto scope = CoroutineScope::create(elsewhere);
-    MutableSharedFlow<int> events(1);
+    SharedStream<int> events(1);
     std::vector<int> received;
     scope.launch([&]() -> Task<void> {
         co_await switchTo(mainDispatcher());

@@ -47,11 +47,11 @@ private:
 
 }  // namespace
 
-void LaunchedEffect(Keys keys, std::function<coroutines::Task<void>()> block, std::source_location site) {
+void EffectTask(Keys keys, std::function<coroutines::Task<void>()> block, std::source_location site) {
     group(site, [&] { remember(std::move(keys), [&] { return Effect(std::move(block)); }); });
 }
 
-coroutines::CoroutineScope rememberCoroutineScope() {
+coroutines::CoroutineScope rememberTaskScope() {
     return remember([] { return PlaceScope(); }).scope();
 }
 

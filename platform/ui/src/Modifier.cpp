@@ -2,14 +2,14 @@
 
 namespace platform::ui {
 
-Modifier Modifier::fillMaxSize() const {
+Modifier Modifier::fillSize() const {
     Modifier filled = *this;
     filled.fillWidth_ = true;
     filled.fillHeight_ = true;
     return filled;
 }
 
-Modifier Modifier::fillMaxWidth() const {
+Modifier Modifier::fillWidth() const {
     Modifier filled = *this;
     filled.fillWidth_ = true;
     return filled;

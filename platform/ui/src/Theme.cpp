@@ -13,7 +13,7 @@ Color Color::withAlpha(float alpha) const {
     return Color{(alphaByte << 24) | (argb & 0x00FFFFFFu)};
 }
 
-Colors lightColors() {
+Colors defaultLightColors() {
     return Colors{
         .primary = {0xFF6200EE},
         .primaryVariant = {0xFF3700B3},
@@ -30,12 +30,12 @@ Colors lightColors() {
     };
 }
 
-void MaterialTheme(std::function<void()> content, std::source_location site) {
+void Theme(std::function<void()> content, std::source_location site) {
     restartableGroup(site, std::move(content));
 }
 
 const Colors& currentColors() {
-    static const Colors colors = lightColors();
+    static const Colors colors = defaultLightColors();
     return colors;
 }
 

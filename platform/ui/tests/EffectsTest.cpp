@@ -45,7 +45,7 @@ protected:
 
 TEST_F(EffectsTest, StartsAfterApplyOnTheMainDispatcher) {
     composition.setContent([&] {
-        LaunchedEffect(keys(1), waiting("e"));
+        EffectTask(keys(1), waiting("e"));
         remember([&] { return Witness("later sibling", events); });
     });
     EXPECT_THAT(events, ElementsAre("remember later sibling"));
@@ -60,7 +60,7 @@ TEST_F(EffectsTest, RestartsWhenAKeyChangesCancellingTheOldTaskFirst) {
     composition.setContent([&] {
         unrelated.get();
         int k = key.get();
-        LaunchedEffect(keys(k), waiting(std::to_string(k)));
+        EffectTask(keys(k), waiting(std::to_string(k)));
     });
     runUntilIdle();
 
@@ -79,7 +79,7 @@ TEST_F(EffectsTest, IsCancelledWhenItsPlaceLeavesAndNeverRunsAfter) {
     int ticks = 0;
     composition.setContent([&] {
         if (show.get())
-            LaunchedEffect(keys(), [&]() -> coroutines::Task<void> {
+            EffectTask(keys(), [&]() -> coroutines::Task<void> {
                 try {
                     for (;;) {
                         ++ticks;
@@ -106,7 +106,7 @@ TEST_F(EffectsTest, IsCancelledWhenItsPlaceLeavesAndNeverRunsAfter) {
 TEST_F(EffectsTest, APlaceLeavingBeforeItsEffectBeganNeverRunsIt) {
     MutableState<bool> show(true);
     composition.setContent([&] {
-        if (show.get()) LaunchedEffect(keys(), waiting("never"));
+        if (show.get()) EffectTask(keys(), waiting("never"));
     });
     show.set(false);
     composition.runFrame();
@@ -122,7 +122,7 @@ TEST_F(EffectsTest, ARememberedScopeIsStableAndCancelledWhenItsPlaceLeaves) {
         if (show.get())
             restartableGroup(std::source_location::current(), [&] {
                 tick.get();
-                scopes.push_back(rememberCoroutineScope());
+                scopes.push_back(rememberTaskScope());
             });
     });
     scopes.front().launch(waiting("task"));

@@ -14,13 +14,13 @@
 
 #include "platform/coroutines/Task.h"
 #include "platform/coroutines/testing/RunLoop.h"
-#include "platform/ui/ComposeUIViewController.h"
+#include "platform/ui/HostingViewController.h"
 #include "platform/ui/Effects.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/ProgressIndicator.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Theme.h"
-#include "platform/ui/UIKitView.h"
+#include "platform/ui/NativeView.h"
 
 namespace platform::ui {
 namespace {
@@ -93,7 +93,7 @@ testing::AssertionResult near(uint32_t actual, uint32_t expected, int tolerance)
 // primary 0x6200EE at alpha 61/255 over white.
 constexpr uint32_t trackOverWhite = 0xD9C2FB;
 
-TEST(ComposeUIViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
+TEST(HostingViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
     gtk_init();
     struct Release {
         std::shared_ptr<uikit::UIView> view;
@@ -103,11 +103,11 @@ TEST(ComposeUIViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
     MutableState<bool> barShown{true};
     MutableState<float> progress{0.5f};
 
-    auto controller = ComposeUIViewController([&] {
-        MaterialTheme([&] {
+    auto controller = HostingViewController([&] {
+        Theme([&] {
             Column(Modifier(), [&] {
-                if (barShown.get()) LinearProgressIndicator(progress.get(), Modifier().fillMaxWidth());
-                UIKitView([] { return std::make_shared<ColouredView>(); }, Modifier().fillMaxSize(),
+                if (barShown.get()) ProgressBar(progress.get(), Modifier().fillWidth());
+                NativeView([] { return std::make_shared<ColouredView>(); }, Modifier().fillSize(),
                           [&released](std::shared_ptr<uikit::UIView> view) {
                               released.push_back({view, gtk_widget_get_parent(view->widget())});
                           });
@@ -168,23 +168,23 @@ TEST(ComposeUIViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
 }
 
 // What starts a web view's first load must not wait for a window to show the view.
-TEST(ComposeUIViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
+TEST(HostingViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
     gtk_init();
     std::shared_ptr<uikit::UIView> created;
     bool effectRan = false;
     std::vector<GtkWidget*> parentsWhenReleased;
 
-    auto controller = ComposeUIViewController([&] {
-        LaunchedEffect({}, [&]() -> coroutines::Task<void> {
+    auto controller = HostingViewController([&] {
+        EffectTask({}, [&]() -> coroutines::Task<void> {
             effectRan = true;
             co_return;
         });
-        UIKitView(
+        NativeView(
             [&] {
                 created = std::make_shared<ColouredView>();
                 return created;
             },
-            Modifier().fillMaxSize(),
+            Modifier().fillSize(),
             [&](std::shared_ptr<uikit::UIView> view) {
                 parentsWhenReleased.push_back(gtk_widget_get_parent(view->widget()));
             });

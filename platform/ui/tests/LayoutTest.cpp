@@ -11,10 +11,10 @@
 #include "platform/ui/Composition.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/ProgressIndicator.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/State.h"
 #include "platform/ui/Theme.h"
-#include "platform/ui/UIKitView.h"
+#include "platform/ui/NativeView.h"
 
 namespace platform::ui {
 namespace {
@@ -34,15 +34,15 @@ struct BarOverView : testing::Test {
 
     std::unique_ptr<HeadlessHost> show() {
         return std::make_unique<HeadlessHost>(uikit::CGSize{320, 480}, [this] {
-            MaterialTheme([this] {
+            Theme([this] {
                 Column(Modifier(), [this] {
-                    if (barShown.get()) LinearProgressIndicator(progress.get(), Modifier().fillMaxWidth());
-                    UIKitView(
+                    if (barShown.get()) ProgressBar(progress.get(), Modifier().fillWidth());
+                    NativeView(
                         [this] {
                             ++factoryCalls;
                             return std::make_shared<UIView>();
                         },
-                        Modifier().fillMaxSize(), [this](std::shared_ptr<UIView> view) { released.push_back(view); });
+                        Modifier().fillSize(), [this](std::shared_ptr<UIView> view) { released.push_back(view); });
                 });
             });
         });
@@ -59,8 +59,8 @@ TEST_F(BarOverView, BarComingAndGoingMovesTheNativeViewWithoutRecreatingIt) {
     EXPECT_TRUE(host->frameRequested());
     host->frame();
     EXPECT_THAT(host->layout(), testing::ElementsAre(LaidOutElement{"Column", CGRectMake(0, 0, 320, 480)},
-                                                     LaidOutElement{"LinearProgressIndicator", CGRectMake(0, 0, 320, 4)},
-                                                     LaidOutElement{"UIKitView", CGRectMake(0, 4, 320, 476)}));
+                                                     LaidOutElement{"ProgressBar", CGRectMake(0, 0, 320, 4)},
+                                                     LaidOutElement{"NativeView", CGRectMake(0, 4, 320, 476)}));
     EXPECT_EQ(view->frame(), CGRectMake(0, 4, 320, 476));
 
     progress.set(0.75f);
@@ -99,7 +99,7 @@ struct IndicatorCase {
     std::vector<DrawRect> ops;
 };
 
-TEST(LinearProgressIndicator, DrawsTrackAndClampedFillFromTheLeadingEdge) {
+TEST(ProgressBar, DrawsTrackAndClampedFillFromTheLeadingEdge) {
     const auto bar = CGRectMake(0, 0, 240, 4);
     const std::vector<IndicatorCase> cases{
         {0.0f, {{bar, {track}}}},
@@ -109,7 +109,7 @@ TEST(LinearProgressIndicator, DrawsTrackAndClampedFillFromTheLeadingEdge) {
         {std::numeric_limits<float>::quiet_NaN(), {{bar, {track}}}},
     };
     for (const auto& c : cases) {
-        HeadlessHost host({320, 480}, [progress = c.progress] { MaterialTheme([=] { LinearProgressIndicator(progress); }); });
+        HeadlessHost host({320, 480}, [progress = c.progress] { Theme([=] { ProgressBar(progress); }); });
         EXPECT_EQ(host.drawOps(), c.ops) << "progress " << c.progress;
     }
 }
@@ -117,31 +117,31 @@ TEST(LinearProgressIndicator, DrawsTrackAndClampedFillFromTheLeadingEdge) {
 TEST(Column, StacksChildrenAndSizesThemByTheirModifiers) {
     HeadlessHost host({300, 200}, [] {
         Column(Modifier(), [] {
-            LinearProgressIndicator(0.5f);
-            UIKitView([] { return std::make_shared<UIView>(); }, Modifier(), {});
-            UIKitView([] { return std::make_shared<UIView>(); }, Modifier().fillMaxWidth(), {});
-            LinearProgressIndicator(0.5f, Modifier().fillMaxWidth());
-            UIKitView([] { return std::make_shared<UIView>(); }, Modifier().fillMaxSize(), {});
+            ProgressBar(0.5f);
+            NativeView([] { return std::make_shared<UIView>(); }, Modifier(), {});
+            NativeView([] { return std::make_shared<UIView>(); }, Modifier().fillWidth(), {});
+            ProgressBar(0.5f, Modifier().fillWidth());
+            NativeView([] { return std::make_shared<UIView>(); }, Modifier().fillSize(), {});
             // Nothing is left for this one.
-            LinearProgressIndicator(0.5f);
+            ProgressBar(0.5f);
         });
     });
     EXPECT_THAT(host.layout(),
                 testing::ElementsAre(LaidOutElement{"Column", CGRectMake(0, 0, 300, 200)},
-                                     LaidOutElement{"LinearProgressIndicator", CGRectMake(0, 0, 240, 4)},
-                                     LaidOutElement{"UIKitView", CGRectMake(0, 4, 0, 0)},
-                                     LaidOutElement{"UIKitView", CGRectMake(0, 4, 300, 0)},
-                                     LaidOutElement{"LinearProgressIndicator", CGRectMake(0, 4, 300, 4)},
-                                     LaidOutElement{"UIKitView", CGRectMake(0, 8, 300, 192)},
-                                     LaidOutElement{"LinearProgressIndicator", CGRectMake(0, 200, 240, 0)}));
+                                     LaidOutElement{"ProgressBar", CGRectMake(0, 0, 240, 4)},
+                                     LaidOutElement{"NativeView", CGRectMake(0, 4, 0, 0)},
+                                     LaidOutElement{"NativeView", CGRectMake(0, 4, 300, 0)},
+                                     LaidOutElement{"ProgressBar", CGRectMake(0, 4, 300, 4)},
+                                     LaidOutElement{"NativeView", CGRectMake(0, 8, 300, 192)},
+                                     LaidOutElement{"ProgressBar", CGRectMake(0, 200, 240, 0)}));
 }
 
 TEST(Column, WrapsItsContentUnlessFilling) {
     HeadlessHost host({300, 200}, [] {
         Column(Modifier(), [] {
-            Column(Modifier(), [] { LinearProgressIndicator(0.5f); });
-            Column(Modifier().fillMaxWidth(), [] { LinearProgressIndicator(0.5f); });
-            Column(Modifier().fillMaxSize(), [] {});
+            Column(Modifier(), [] { ProgressBar(0.5f); });
+            Column(Modifier().fillWidth(), [] { ProgressBar(0.5f); });
+            Column(Modifier().fillSize(), [] {});
         });
     });
     const auto layout = host.layout();
@@ -170,12 +170,12 @@ struct NativeViewLifecycle : testing::Test {
         host = std::make_unique<HeadlessHost>(uikit::CGSize{100, 100}, [this] {
             if (!shown.get()) return;
             const int made = generation.get();
-            UIKitView(
+            NativeView(
                 [this, made] {
                     factoryGenerations.push_back(made);
                     return std::make_shared<UIView>();
                 },
-                Modifier().fillMaxSize(),
+                Modifier().fillSize(),
                 [this, made](std::shared_ptr<UIView> view) {
                     const auto& hosted = host->nativeViews();
                     releases.push_back({made, view, std::find(hosted.begin(), hosted.end(), view) != hosted.end()});

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "WebViewApp.h"
-#include "platform/ui/ComposeUIViewController.h"
+#include "platform/ui/HostingViewController.h"
 #include "platform/webkit/WebEngine.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
@@ -23,7 +23,7 @@ std::once_flag runtimeInitialised;
 
 std::shared_ptr<platform::uikit::UIViewController> MainViewController() {
     std::call_once(runtimeInitialised, initialiseRuntime);
-    return platform::ui::ComposeUIViewController([] { WebViewApp(); });
+    return platform::ui::HostingViewController([] { WebViewApp(); });
 }
 
 std::string getPlatformName() { return "iOS"; }

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Composition.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/ProgressIndicator.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/Theme.h"
 #include "web/WebView.h"
 
@@ -21,15 +21,15 @@ void BasicWebViewSample(std::source_location site) {
         state->webSettings().setCustomUserAgentString(std::string(serviceUserAgent));
         auto navigator = rememberWebViewNavigator();
 
-        platform::ui::MaterialTheme([state, navigator] {
+        platform::ui::Theme([state, navigator] {
             platform::ui::Column(platform::ui::Modifier(), [state, navigator] {
                 const LoadingState loadingState = state->loadingState();
                 // A section of its own, so the element after it keeps its place whether or not the bar shows.
                 platform::ui::group(std::source_location::current(), [&] {
                     if (auto* loading = loadingState.get_if<LoadingState::Loading>())
-                        platform::ui::LinearProgressIndicator(loading->progress, platform::ui::Modifier().fillMaxWidth());
+                        platform::ui::ProgressBar(loading->progress, platform::ui::Modifier().fillWidth());
                 });
-                WebView(state, platform::ui::Modifier().fillMaxSize(), /*captureBackPresses=*/true, navigator);
+                WebView(state, platform::ui::Modifier().fillSize(), /*captureBackPresses=*/true, navigator);
             });
         });
     });

@@ -47,10 +47,10 @@ void WebView(std::shared_ptr<WebViewState> state, platform::ui::Modifier modifie
         auto webView = WebViewStateWriter::webView(*state);
         if (webView) {
             platform::ui::group(std::source_location::current(), [&] {
-                platform::ui::LaunchedEffect(platform::ui::keys(webView, navigator), [navigator, webView] {
+                platform::ui::EffectTask(platform::ui::keys(webView, navigator), [navigator, webView] {
                     return WebViewNavigatorHost::handleNavigationEvents(navigator, webView);
                 });
-                platform::ui::LaunchedEffect(platform::ui::keys(webView, state),
+                platform::ui::EffectTask(platform::ui::keys(webView, state),
                                              [state, webView] { return feedContent(state, webView); });
             });
         }

@@ -103,7 +103,7 @@ std::shared_ptr<WebViewNavigator> rememberWebViewNavigator(std::optional<platfor
         if (!coroutineScope) {
             // A section of its own, so that passing a scope on some runs keeps the slots aligned.
             platform::ui::group(std::source_location::current(),
-                                [&] { coroutineScope = platform::ui::rememberCoroutineScope(); });
+                                [&] { coroutineScope = platform::ui::rememberTaskScope(); });
         }
         const auto scope = *coroutineScope;
         navigator = platform::ui::remember(platform::ui::keys(scope),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/coroutines/CoroutineScope.h"
-#include "platform/coroutines/SharedFlow.h"
+#include "platform/coroutines/SharedStream.h"
 #include "platform/coroutines/Task.h"
 #include "platform/ui/State.h"
 #include "web/Callback.h"
@@ -39,7 +39,7 @@ public:
 
 private:
     using NavigationEvent = navigation::NavigationEvent;
-    using EventStream = platform::coroutines::MutableSharedFlow<NavigationEvent>;
+    using EventStream = platform::coroutines::SharedStream<NavigationEvent>;
     friend struct WebViewNavigatorHost;
 
     void emit(NavigationEvent event);
@@ -49,7 +49,7 @@ private:
     platform::coroutines::CoroutineScope coroutineScope_;
     // One held event, no further buffer, the sender waits: of commands issued while no loop
     // listens only the latest survives.
-    EventStream navigationEvents_{1, 0, platform::coroutines::BufferOverflow::Suspend};
+    EventStream navigationEvents_{1, 0, platform::coroutines::Overflow::Suspend};
     platform::ui::MutableState<bool> canGoBack_{false};
     platform::ui::MutableState<bool> canGoForward_{false};
 };

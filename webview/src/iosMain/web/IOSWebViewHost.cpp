@@ -2,7 +2,7 @@
 
 #include "platform/ui/Composition.h"
 #include "platform/ui/Remember.h"
-#include "platform/ui/UIKitView.h"
+#include "platform/ui/NativeView.h"
 #include "platform/webkit/WKWebView.h"
 #include "platform/webkit/WKWebViewConfiguration.h"
 #include "web/ActualWebView.h"
@@ -80,7 +80,7 @@ void IOSWebView(std::shared_ptr<WebViewState> state, platform::ui::Modifier modi
             });
         auto& onRelease = platform::ui::remember(platform::ui::keys(state, observer, onDispose),
                                                  [&] { return makeRelease(state, observer, onDispose, keeper); });
-        platform::ui::UIKitView(factory, modifier, onRelease);
+        platform::ui::NativeView(factory, modifier, onRelease);
     });
 }
 

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(AppScreen, StartsWithoutBarAndAsksForTheServicePageWithItsUserAgentAndNoExtraHeaders) {
     EXPECT_EQ(elements(), (std::vector<LaidOutElement>{{"Column", CGRectMake(0, 0, 390, 844)},
-                                                       {"UIKitView", CGRectMake(0, 0, 390, 844)}}));
+                                                       {"NativeView", CGRectMake(0, 0, 390, 844)}}));
     ASSERT_EQ(web.requests().size(), 1u);
     const auto& first = web.requests().front();
     EXPECT_EQ(first.url, serviceStartUrl);
@@ -67,15 +67,15 @@ TEST_F(AppScreen, TheBarShowsWhileLoadingAboveTheSameWebViewAndGoesWhenFinished)
 
     step();  // the navigation starts
     EXPECT_EQ(elements(), (std::vector<LaidOutElement>{{"Column", CGRectMake(0, 0, 390, 844)},
-                                                       {"LinearProgressIndicator", CGRectMake(0, 0, 390, 4)},
-                                                       {"UIKitView", CGRectMake(0, 4, 390, 840)}}));
+                                                       {"ProgressBar", CGRectMake(0, 0, 390, 4)},
+                                                       {"NativeView", CGRectMake(0, 4, 390, 840)}}));
     ASSERT_FALSE(host->drawOps().empty());
     EXPECT_EQ(host->drawOps().front().rect, CGRectMake(0, 0, 390, 4));
     EXPECT_EQ(host->drawOps().front().color.argb & 0x00FFFFFF, kPrimary & 0x00FFFFFF);
 
     while (web.engines().at(0)->isLoading()) step();
     EXPECT_EQ(elements(), (std::vector<LaidOutElement>{{"Column", CGRectMake(0, 0, 390, 844)},
-                                                       {"UIKitView", CGRectMake(0, 0, 390, 844)}}));
+                                                       {"NativeView", CGRectMake(0, 0, 390, 844)}}));
     EXPECT_TRUE(host->drawOps().empty());
     ASSERT_EQ(host->nativeViews().size(), 1u);
     EXPECT_EQ(host->nativeViews().at(0), webView);

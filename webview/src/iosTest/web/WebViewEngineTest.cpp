@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "platform/coroutines/testing/RunLoop.h"
-#include "platform/ui/ComposeUIViewController.h"
+#include "platform/ui/HostingViewController.h"
 #include "platform/ui/Modifier.h"
 #include "platform/webkit/WebEngine.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
@@ -36,8 +36,8 @@ TEST(WebViewOnTheEngine, ShowsAPageFollowsALinkAndBackAndRecordsARefusedConnecti
     auto scope = platform::coroutines::CoroutineScope::create();
     auto state = std::make_shared<WebViewState>(WebContent::Url{first, {}});
     auto navigator = std::make_shared<WebViewNavigator>(scope);
-    auto controller = platform::ui::ComposeUIViewController(
-        [=] { WebView(state, platform::ui::Modifier().fillMaxSize(), true, navigator); });
+    auto controller = platform::ui::HostingViewController(
+        [=] { WebView(state, platform::ui::Modifier().fillSize(), true, navigator); });
     GtkWidget* window = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_window_set_child(GTK_WINDOW(window), controller->view()->widget());

@@ -14,7 +14,7 @@ inline constexpr const char* placeLeftReason = "The place left the UI";
 // Starts `block()` on the main dispatcher once this place is applied; when the keys differ from the
 // previous run's, cancels the running task and starts the new block; cancels it (with
 // placeLeftReason) when the place leaves.
-void LaunchedEffect(Keys keys, std::function<coroutines::Task<void>()> block,
+void EffectTask(Keys keys, std::function<coroutines::Task<void>()> block,
                     std::source_location site = std::source_location::current());
 
 }  // namespace platform::ui

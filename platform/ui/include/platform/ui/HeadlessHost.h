@@ -15,7 +15,7 @@ namespace platform::ui {
 class HostedComposition;
 
 struct LaidOutElement {
-    std::string element;  // "Column", "LinearProgressIndicator", "UIKitView"
+    std::string element;  // "Column", "ProgressBar", "NativeView"
     uikit::CGRect frame;
     bool operator==(const LaidOutElement&) const = default;
 };

@@ -8,9 +8,9 @@ public:
     Modifier() = default;
 
     // Takes the full width and the full height offered.
-    Modifier fillMaxSize() const;
+    Modifier fillSize() const;
     // Takes the full width offered; the height stays the element's own.
-    Modifier fillMaxWidth() const;
+    Modifier fillWidth() const;
 
     bool fillsWidth() const { return fillWidth_; }
     bool fillsHeight() const { return fillHeight_; }

@@ -80,6 +80,6 @@ auto& remember(Keys keys, F&& factory) {
 }
 
 // A task scope (main dispatcher) bound to this place: cancelled when the place leaves the UI.
-coroutines::CoroutineScope rememberCoroutineScope();
+coroutines::CoroutineScope rememberTaskScope();
 
 }  // namespace platform::ui

@@ -90,11 +90,6 @@ private:
     T value_;
 };
 
-template <class T>
-MutableState<T> mutableStateOf(T initial) {
-    return MutableState<T>(std::move(initial));
-}
-
 // An observable list; every mutation is a change.
 template <class T>
 class StateList : public detail::StateObject {

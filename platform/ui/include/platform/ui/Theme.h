@@ -31,10 +31,10 @@ struct Colors {
 };
 
 // The standard light colour set.
-Colors lightColors();
+Colors defaultLightColors();
 
 // Shows content with the default theme; the content is a restartable scope.
-void MaterialTheme(std::function<void()> content, std::source_location site = std::source_location::current());
+void Theme(std::function<void()> content, std::source_location site = std::source_location::current());
 
 // The colours of the theme around the caller. The theme takes no overrides, so this is always the
 // light set.

@@ -1,4 +1,4 @@
-#include "ComposeCanvas.h"
+#include "HostCanvas.h"
 
 #include <gtk/gtk.h>
 
@@ -12,15 +12,15 @@
 // update phase, ahead of layout and paint), so adding or removing native widgets never happens
 // inside an allocation or a snapshot.
 
-struct _PlatformUiComposeCanvas {
+struct _PlatformUiHostCanvas {
     GtkWidget parent_instance;
     platform::ui::HostedComposition* composition;
     guint tickId;
     guint sourceId;
 };
 
-G_DECLARE_FINAL_TYPE(PlatformUiComposeCanvas, platform_ui_compose_canvas, PLATFORM_UI, COMPOSE_CANVAS, GtkWidget)
-G_DEFINE_FINAL_TYPE(PlatformUiComposeCanvas, platform_ui_compose_canvas, GTK_TYPE_WIDGET)
+G_DECLARE_FINAL_TYPE(PlatformUiHostCanvas, platform_ui_host_canvas, PLATFORM_UI, HOST_CANVAS, GtkWidget)
+G_DEFINE_FINAL_TYPE(PlatformUiHostCanvas, platform_ui_host_canvas, GTK_TYPE_WIDGET)
 
 namespace platform::ui::canvas {
 namespace {
@@ -46,7 +46,7 @@ GtkAllocation pixelRect(uikit::CGRect frame) {
 }
 
 // Runs one frame; whether the UI wants another.
-bool frame(PlatformUiComposeCanvas* self) {
+bool frame(PlatformUiHostCanvas* self) {
     auto* widget = GTK_WIDGET(self);
     // Before the first allocation the size is 0×0; the allocation lays out again.
     self->composition->resize(allocatedSize(widget));
@@ -57,16 +57,16 @@ bool frame(PlatformUiComposeCanvas* self) {
 }
 
 gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     if (!self->composition) return G_SOURCE_REMOVE;
     // A request made while the frame ran found this callback still installed.
     return frame(self) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-void tickRemoved(gpointer data) { PLATFORM_UI_COMPOSE_CANVAS(data)->tickId = 0; }
+void tickRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->tickId = 0; }
 
 gboolean runSourceFrame(gpointer data) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(data);
+    auto* self = PLATFORM_UI_HOST_CANVAS(data);
     if (!self->composition || !frame(self)) return G_SOURCE_REMOVE;
     if (!gtk_widget_get_realized(GTK_WIDGET(self))) return G_SOURCE_CONTINUE;
     // Realized while this source was pending: the frame clock takes over.
@@ -75,20 +75,20 @@ gboolean runSourceFrame(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void sourceRemoved(gpointer data) { PLATFORM_UI_COMPOSE_CANVAS(data)->sourceId = 0; }
+void sourceRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->sourceId = 0; }
 
 void cancelFrames(GtkWidget* canvas) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
+    auto* self = PLATFORM_UI_HOST_CANVAS(canvas);
     if (self->tickId) gtk_widget_remove_tick_callback(canvas, self->tickId);
     if (self->sourceId) g_source_remove(self->sourceId);
 }
 
 }  // namespace
 
-GtkWidget* create() { return GTK_WIDGET(g_object_new(platform_ui_compose_canvas_get_type(), nullptr)); }
+GtkWidget* create() { return GTK_WIDGET(g_object_new(platform_ui_host_canvas_get_type(), nullptr)); }
 
 void attach(GtkWidget* canvas, HostedComposition* composition) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
+    auto* self = PLATFORM_UI_HOST_CANVAS(canvas);
     self->composition = composition;
     // The first frame composes the content.
     if (composition) requestFrame(canvas);
@@ -96,7 +96,7 @@ void attach(GtkWidget* canvas, HostedComposition* composition) {
 }
 
 void requestFrame(GtkWidget* canvas) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(canvas);
+    auto* self = PLATFORM_UI_HOST_CANVAS(canvas);
     // A pending source frame runs ahead of the first paint even once the canvas is realized.
     if (self->tickId || self->sourceId || !self->composition) return;
     if (gtk_widget_get_realized(canvas)) {
@@ -127,10 +127,10 @@ using platform::ui::canvas::windowBackground;
 
 void canvasUnrealize(GtkWidget* widget) {
     // Without a frame clock a pending tick would wait for the next realization.
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     const bool pending = self->tickId != 0;
     if (pending) gtk_widget_remove_tick_callback(widget, self->tickId);
-    GTK_WIDGET_CLASS(platform_ui_compose_canvas_parent_class)->unrealize(widget);
+    GTK_WIDGET_CLASS(platform_ui_host_canvas_parent_class)->unrealize(widget);
     if (pending) platform::ui::canvas::requestFrame(widget);
 }
 
@@ -143,7 +143,7 @@ void canvasMeasure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, 
 }
 
 void canvasSizeAllocate(GtkWidget* widget, int width, int height, int) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     if (!self->composition) return;
     self->composition->resize({static_cast<double>(width), static_cast<double>(height)});
     for (const auto& view : self->composition->nativeViews()) {
@@ -159,7 +159,7 @@ void canvasSizeAllocate(GtkWidget* widget, int width, int height, int) {
 }
 
 void canvasSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
-    auto* self = PLATFORM_UI_COMPOSE_CANVAS(widget);
+    auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     const auto size = allocatedSize(widget);
     const graphene_rect_t whole = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(size.width), static_cast<float>(size.height));
     gtk_snapshot_append_color(snapshot, &windowBackground, &whole);
@@ -181,12 +181,12 @@ void canvasDispose(GObject* object) {
     auto* widget = GTK_WIDGET(object);
     cancelFrames(widget);
     while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
-    G_OBJECT_CLASS(platform_ui_compose_canvas_parent_class)->dispose(object);
+    G_OBJECT_CLASS(platform_ui_host_canvas_parent_class)->dispose(object);
 }
 
 }  // namespace
 
-static void platform_ui_compose_canvas_class_init(PlatformUiComposeCanvasClass* klass) {
+static void platform_ui_host_canvas_class_init(PlatformUiHostCanvasClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = canvasDispose;
     auto* widgetClass = GTK_WIDGET_CLASS(klass);
     widgetClass->unrealize = canvasUnrealize;
@@ -195,7 +195,7 @@ static void platform_ui_compose_canvas_class_init(PlatformUiComposeCanvasClass* 
     widgetClass->snapshot = canvasSnapshot;
 }
 
-static void platform_ui_compose_canvas_init(PlatformUiComposeCanvas* self) {
+static void platform_ui_host_canvas_init(PlatformUiHostCanvas* self) {
     self->composition = nullptr;
     self->tickId = 0;
     self->sourceId = 0;

@@ -1,6 +1,6 @@
-#include "platform/ui/ComposeUIViewController.h"
+#include "platform/ui/HostingViewController.h"
 
-#include "ComposeCanvas.h"
+#include "HostCanvas.h"
 #include "HostedComposition.h"
 
 namespace platform::ui {
@@ -11,9 +11,9 @@ public:
     CanvasView() { setWidget(canvas::create()); }
 };
 
-class ComposeViewController final : public uikit::UIViewController {
+class HostingController final : public uikit::UIViewController {
 public:
-    explicit ComposeViewController(std::function<void()> content)
+    explicit HostingController(std::function<void()> content)
         : view_(std::make_shared<CanvasView>()),
           composition_({0, 0}, std::move(content),
                        {.inserted = [canvas = view_->widget()](uikit::UIView& view) {
@@ -26,7 +26,7 @@ public:
         canvas::attach(view_->widget(), &composition_);
     }
 
-    ~ComposeViewController() override {
+    ~HostingController() override {
         // The native views leave while the canvas can still unparent their widgets.
         composition_.dispose();
         canvas::attach(view_->widget(), nullptr);
@@ -41,8 +41,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<uikit::UIViewController> ComposeUIViewController(std::function<void()> content) {
-    return std::make_shared<ComposeViewController>(std::move(content));
+std::shared_ptr<uikit::UIViewController> HostingViewController(std::function<void()> content) {
+    return std::make_shared<HostingController>(std::move(content));
 }
 
 }  // namespace platform::ui

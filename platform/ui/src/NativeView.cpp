@@ -1,4 +1,4 @@
-#include "platform/ui/UIKitView.h"
+#include "platform/ui/NativeView.h"
 
 #include <utility>
 
@@ -16,7 +16,7 @@ public:
     NativeViewNode(Factory factory, Release onRelease)
         : factory_(std::move(factory)), onRelease_(std::move(onRelease)) {}
 
-    std::string_view element() const override { return "UIKitView"; }
+    std::string_view element() const override { return "NativeView"; }
 
 protected:
     void onAttached() override {
@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-void UIKitView(Factory factory, Modifier modifier, Release onRelease, std::source_location site) {
+void NativeView(Factory factory, Modifier modifier, Release onRelease, std::source_location site) {
     emitNode<NativeViewNode>(
         site,
         [factory = std::move(factory), onRelease = std::move(onRelease)] {

@@ -1,4 +1,4 @@
-#include "platform/ui/ProgressIndicator.h"
+#include "platform/ui/ProgressBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ constexpr float trackAlpha = 0.24f;
 
 class IndicatorNode final : public LayoutNode {
 public:
-    std::string_view element() const override { return "LinearProgressIndicator"; }
+    std::string_view element() const override { return "ProgressBar"; }
 
     void setLook(float progress, Color color) {
         const float filled = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
@@ -45,7 +45,7 @@ private:
 
 }  // namespace
 
-void LinearProgressIndicator(float progress, Modifier modifier, std::source_location site) {
+void ProgressBar(float progress, Modifier modifier, std::source_location site) {
     const Color color = currentColors().primary;
     emitNode<IndicatorNode>(
         site, [] { return std::make_unique<IndicatorNode>(); },

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "platform/coroutines/Task.h"
-#include "platform/coroutines/detail/SharedFlowState.h"
+#include "platform/coroutines/detail/SharedStreamState.h"
 #include "platform/coroutines/detail/Suspension.h"
 
 namespace platform::coroutines {
 
 template <class T>
-class MutableSharedFlow {
-    using State = detail::SharedFlowState<T>;
+class SharedStream {
+    using State = detail::SharedStreamState<T>;
 
 public:
     // A listener: first the replay window, then every later value. Destroy it only while no
@@ -43,7 +43,7 @@ public:
         Task<T> next() { return nextOf(state_, listener_); }
 
     private:
-        friend class MutableSharedFlow;
+        friend class SharedStream;
         explicit Subscription(std::shared_ptr<State> state)
             : state_(std::move(state)), listener_(state_->subscribe()) {}
         void release() {
@@ -54,8 +54,8 @@ public:
         typename State::ListenerId listener_;
     };
 
-    MutableSharedFlow(int replay = 0, int extraBufferCapacity = 0,
-                               BufferOverflow onBufferOverflow = BufferOverflow::Suspend)
+    SharedStream(int replay = 0, int extraBufferCapacity = 0,
+                               Overflow onBufferOverflow = Overflow::Suspend)
         : state_(std::make_shared<State>(replay, extraBufferCapacity, onBufferOverflow)) {}
 
     // Waits while the rules require; cancellable while waiting.

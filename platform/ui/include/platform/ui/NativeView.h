@@ -13,7 +13,7 @@ namespace platform::ui {
 // frame then follows the element's bounds (0x0 without a fill modifier). When the element leaves,
 // the view is taken out of the view hierarchy and then handed to the release callback of the run
 // that created the element. Factories and callbacks of later runs are not used.
-void UIKitView(std::function<std::shared_ptr<uikit::UIView>()> factory, Modifier modifier,
+void NativeView(std::function<std::shared_ptr<uikit::UIView>()> factory, Modifier modifier,
                std::function<void(std::shared_ptr<uikit::UIView>)> onRelease,
                std::source_location site = std::source_location::current());
 

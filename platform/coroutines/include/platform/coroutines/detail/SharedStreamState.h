@@ -27,12 +27,12 @@
 
 namespace platform::coroutines {
 
-enum class BufferOverflow { Suspend, DropOldest, DropLatest };
+enum class Overflow { Suspend, DropOldest, DropLatest };
 
 namespace detail {
 
 template <class T>
-class SharedFlowState {
+class SharedStreamState {
 public:
     struct Listener {
         std::uint64_t next;
@@ -45,7 +45,7 @@ public:
     using ListenerId = typename std::list<Listener>::iterator;
     using SenderId = typename std::list<Sender>::iterator;
 
-    SharedFlowState(int replay, int extraBufferCapacity, BufferOverflow onBufferOverflow)
+    SharedStreamState(int replay, int extraBufferCapacity, Overflow onBufferOverflow)
         : replay_(std::max(replay, 0)),
           capacity_(std::max(replay_ + std::max(extraBufferCapacity, 0), 1)),
           overflow_(onBufferOverflow) {}
@@ -55,8 +55,8 @@ public:
 
     // Delivers at once when the rules allow (moving from `value`); false when the sender must wait.
     bool tryEmit(T& value) {
-        if (overflow_ == BufferOverflow::Suspend && (!senders_.empty() || !hasRoom())) return false;
-        if (overflow_ != BufferOverflow::DropLatest || hasRoom()) append(std::move(value));
+        if (overflow_ == Overflow::Suspend && (!senders_.empty() || !hasRoom())) return false;
+        if (overflow_ != Overflow::DropLatest || hasRoom()) append(std::move(value));
         settleAndWake();
         return true;
     }
@@ -94,7 +94,7 @@ private:
 
     void append(T value) {
         values_.push_back(std::move(value));
-        if (overflow_ != BufferOverflow::DropOldest) return;
+        if (overflow_ != Overflow::DropOldest) return;
         for (auto& listener : listeners_) {
             if (end() - listener.next > static_cast<std::uint64_t>(capacity_)) listener.next = end() - capacity_;
         }
@@ -120,7 +120,7 @@ private:
 
     const int replay_;
     const int capacity_;
-    const BufferOverflow overflow_;
+    const Overflow overflow_;
     std::deque<T> values_;
     std::uint64_t head_ = 0;
     std::list<Listener> listeners_;

@@ -13,6 +13,6 @@ namespace platform::ui {
 // asks for one; its allocation is the UI's size in dp (0×0 before the first allocation). The
 // controller owns the composition: destroying it disposes the UI, releasing every native view.
 // Main thread only.
-std::shared_ptr<uikit::UIViewController> ComposeUIViewController(std::function<void()> content);
+std::shared_ptr<uikit::UIViewController> HostingViewController(std::function<void()> content);
 
 }  // namespace platform::ui

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/coroutines/CoroutineScope.h"
-#include "platform/coroutines/SharedFlow.h"
+#include "platform/coroutines/SharedStream.h"
 #include "platform/coroutines/testing/LiveFrames.h"
 #include "platform/coroutines/testing/ManualDispatcher.h"
 
@@ -50,7 +50,7 @@ public:
 
 private:
     struct Listener {
-        std::optional<MutableSharedFlow<int>::Subscription> subscription;
+        std::optional<SharedStream<int>::Subscription> subscription;
         std::shared_ptr<Job> pendingTake;
         std::vector<int> received;
     };
@@ -90,7 +90,7 @@ private:
 
     ManualDispatcher dispatcher;
     CoroutineScope scope = CoroutineScope::create(dispatcher);
-    MutableSharedFlow<int> stream{1, 0, BufferOverflow::Suspend};
+    SharedStream<int> stream{1, 0, Overflow::Suspend};
     std::map<int, std::shared_ptr<Job>> senders;
     std::vector<int> sent;
     std::map<std::string, Listener> listeners;
@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "replay 2", "listen D", "take D", "got D 2"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(SharedFlow, SubscriptionsAreCountedUntilDestroyed) {
-    MutableSharedFlow<int> stream(1);
+TEST(SharedStream, SubscriptionsAreCountedUntilDestroyed) {
+    SharedStream<int> stream(1);
     {
         auto first = stream.subscribe();
         auto second = std::move(first);
@@ -155,10 +155,10 @@ TEST(SharedFlow, SubscriptionsAreCountedUntilDestroyed) {
     EXPECT_EQ(stream.subscriptionCount(), 0);
 }
 
-TEST(SharedFlow, DropOldestKeepsTheNewestAndNeverWaits) {
+TEST(SharedStream, DropOldestKeepsTheNewestAndNeverWaits) {
     ManualDispatcher dispatcher;
     auto scope = CoroutineScope::create(dispatcher);
-    MutableSharedFlow<int> stream(1, 1, BufferOverflow::DropOldest);
+    SharedStream<int> stream(1, 1, Overflow::DropOldest);
     auto subscription = stream.subscribe();
     std::vector<int> received;
     scope.launch([&]() -> Task<void> {

@@ -15,7 +15,8 @@ namespace platform::coroutines {
 
 namespace detail {
 
-struct EnsureActiveAwaiter {
+// Reads the awaiting task's job without suspending it.
+struct JobPeek {
     std::shared_ptr<Job> job;
     bool await_ready() const noexcept { return false; }
     template <ContextPromise P>
@@ -23,19 +24,15 @@ struct EnsureActiveAwaiter {
         job = coroutine.promise().context().job;
         return false;
     }
+};
+
+struct EnsureActiveAwaiter : JobPeek {
     void await_resume() const {
         if (job && job->isCancelled()) throw cancellationOf(*job);
     }
 };
 
-struct CurrentJobAwaiter {
-    std::shared_ptr<Job> job;
-    bool await_ready() const noexcept { return false; }
-    template <ContextPromise P>
-    bool await_suspend(std::coroutine_handle<P> coroutine) {
-        job = coroutine.promise().context().job;
-        return false;
-    }
+struct CurrentJobAwaiter : JobPeek {
     std::shared_ptr<Job> await_resume() { return std::move(job); }
 };
 

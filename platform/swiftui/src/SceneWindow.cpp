@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/log/Guard.h"
+
 namespace platform::swiftui {
 namespace {
 
@@ -59,7 +61,7 @@ void SceneWindow::watchSize() {
         if (width == self->width_ && height == self->height_) return;
         self->width_ = width;
         self->height_ = height;
-        self->update();
+        logging::reportingExceptions("scene resize", [self] { self->update(); });
     };
     g_signal_connect(surface_, "notify::width", G_CALLBACK(sizeChanged), this);
     g_signal_connect(surface_, "notify::height", G_CALLBACK(sizeChanged), this);

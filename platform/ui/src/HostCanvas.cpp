@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "HostedComposition.h"
+#include "platform/log/Guard.h"
 
 // The canvas is a plain GtkWidget subclass. Until it is realized there is no frame clock, so frames
 // run from a main-context source: the UI composes, its native views exist and its effects start
@@ -45,12 +46,14 @@ GtkAllocation pixelRect(uikit::CGRect frame) {
     return {left, top, right - left, bottom - top};
 }
 
-// Runs one frame; whether the UI wants another.
+// Runs one frame; whether the UI wants another. A frame that throws is logged and later ones still run.
 bool frame(PlatformUiHostCanvas* self) {
     auto* widget = GTK_WIDGET(self);
-    // Before the first allocation the size is 0×0; the allocation lays out again.
-    self->composition->resize(allocatedSize(widget));
-    self->composition->frame();
+    logging::reportingExceptions("UI frame", [&] {
+        // Before the first allocation the size is 0×0; the allocation lays out again.
+        self->composition->resize(allocatedSize(widget));
+        self->composition->frame();
+    });
     gtk_widget_queue_allocate(widget);
     gtk_widget_queue_draw(widget);
     return self->composition->wantsFrame();
@@ -145,7 +148,9 @@ void canvasMeasure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, 
 void canvasSizeAllocate(GtkWidget* widget, int width, int height, int) {
     auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     if (!self->composition) return;
-    self->composition->resize({static_cast<double>(width), static_cast<double>(height)});
+    platform::logging::reportingExceptions("UI layout", [&] {
+        self->composition->resize({static_cast<double>(width), static_cast<double>(height)});
+    });
     for (const auto& view : self->composition->nativeViews()) {
         GtkWidget* child = view->widget();
         if (!child || gtk_widget_get_parent(child) != widget) continue;

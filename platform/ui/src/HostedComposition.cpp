@@ -27,14 +27,18 @@ void HostedComposition::setFrameRequester(std::function<void()> requester) {
 
 void HostedComposition::frame() {
     if (disposed_) return;
-    inFrame_ = true;
+    // Cleared however the frame ends, or a frame that threw would swallow every later request.
+    struct InFrame {
+        bool& flag;
+        explicit InFrame(bool& flag) : flag(flag) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(inFrame_);
     if (!started_) {
         started_ = true;
         composition_.setContent(content_);
     }
     composition_.runFrame();
     layout();
-    inFrame_ = false;
 }
 
 void HostedComposition::resize(uikit::CGSize size) {

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/coroutines/Task.h"
 #include "platform/coroutines/testing/RunLoop.h"
+#include "platform/log/testing/CapturedLog.h"
 #include "platform/ui/HostingViewController.h"
 #include "platform/ui/Effects.h"
 #include "platform/ui/Layout.h"
@@ -200,6 +202,29 @@ TEST(HostingViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
     controller.reset();
     EXPECT_EQ(parentsWhenReleased, std::vector<GtkWidget*>{nullptr});
     EXPECT_EQ(gtk_widget_get_first_child(canvas), nullptr);
+    coroutines::testing::runUntilIdle();
+}
+
+TEST(HostingViewController, AFrameThatThrowsIsLoggedAndLaterFramesStillRun) {
+    gtk_init();
+    logging::testing::CapturedLog captured;
+    MutableState<int> value{0};
+    std::vector<int> composed;
+    auto controller = HostingViewController([&] {
+        const int now = value.get();
+        if (now == 1) throw std::runtime_error("body broke");
+        composed.push_back(now);
+    });
+    const auto view = controller->view();
+
+    ASSERT_TRUE(coroutines::testing::runUntil([&] { return !composed.empty(); }, 5s));
+    value.set(1);
+    ASSERT_TRUE(coroutines::testing::runUntil([&] { return !captured.lines().empty(); }, 5s));
+    value.set(2);
+    EXPECT_TRUE(coroutines::testing::runUntil([&] { return composed.back() == 2; }, 5s));
+    EXPECT_EQ(captured.lines().front(), (logging::testing::LogLine{logging::Severity::Error, "UI frame failed: body broke"}));
+
+    controller.reset();
     coroutines::testing::runUntilIdle();
 }
 

@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include "platform/log/Guard.h"
+
 namespace platform::webkit {
 
 void runOnMainLoopSoon(std::function<void()> work) {
@@ -12,7 +14,7 @@ void runOnMainLoopSoon(std::function<void()> work) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<Work*>(data))();
+            logging::reportingExceptions("deferred work", *static_cast<Work*>(data));
             return G_SOURCE_REMOVE;
         },
         std::make_unique<Work>(std::move(work)).release(), [](gpointer data) { std::unique_ptr<Work>(static_cast<Work*>(data)); });

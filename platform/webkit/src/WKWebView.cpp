@@ -98,6 +98,10 @@ void WKWebView::didStartProvisionalNavigation(NavigationID navigation) {
     auto* entry = tracked(navigation, Phase::Requested);
     if (!entry) return;
     entry->phase = Phase::Provisional;
+    // Earlier loads that never started were replaced before they began: none will be reported.
+    std::erase_if(navigations_, [navigation](const auto& tracked) {
+        return tracked.first < navigation && tracked.second.phase == Phase::Requested;
+    });
     if (auto delegate = navigationDelegate_.lock()) delegate->webViewDidStartProvisionalNavigation(*this, object);
 }
 

@@ -10,6 +10,7 @@
 #include <glib.h>
 
 #include "MainLoop.h"
+#include "platform/log/Guard.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSURLRequest.h"
@@ -267,7 +268,10 @@ void ScriptedEngine::scheduleSteps() {
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* engine = static_cast<ScriptedEngine*>(data);
-            engine->advance();
+            std::weak_ptr<const int> alive = engine->lifetime_;
+            logging::reportingExceptions("scripted engine step", [engine] { engine->advance(); });
+            // The step may have made a delegate drop the view, and the engine with it.
+            if (alive.expired()) return G_SOURCE_REMOVE;
             if (engine->web_.autoplay_ && !engine->steps_.empty()) return G_SOURCE_CONTINUE;
             engine->stepSource_ = 0;
             return G_SOURCE_REMOVE;

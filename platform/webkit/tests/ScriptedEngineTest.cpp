@@ -5,7 +5,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/foundation/Foundation.h"
+#include "platform/log/testing/CapturedLog.h"
 #include "platform/webkit/WebKit.h"
 #include "platform/webkit/testing/ScriptedEngine.h"
 
@@ -14,6 +18,7 @@ namespace {
 
 using foundation::NSError;
 using foundation::NSNumber;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 void runUntilIdle() {
@@ -227,6 +232,82 @@ TEST_F(ScriptedEngineTest, ViewReleasedMidNavigationStopsReporting) {
     EXPECT_TRUE(web.engines().empty());
     runUntilIdle();
     EXPECT_THAT(recorder->log, ElementsAre("start"));
+}
+
+// A delegate that drops its view from inside a report, as a screen that closes on finish would.
+class Dropper : public foundation::NSObject, public WKNavigationDelegate {
+public:
+    explicit Dropper(std::shared_ptr<WKWebView>& view) : view_(view) {}
+    void webViewDidFinishNavigation(WKWebView&, const std::shared_ptr<WKNavigation>&) override { view_.reset(); }
+    void webViewDidFailProvisionalNavigation(WKWebView&, const std::shared_ptr<WKNavigation>&,
+                                             const std::shared_ptr<NSError>&) override {
+        view_.reset();
+    }
+    void webViewDidFailNavigation(WKWebView&, const std::shared_ptr<WKNavigation>&, const std::shared_ptr<NSError>&) override {
+        view_.reset();
+    }
+
+private:
+    std::shared_ptr<WKWebView>& view_;
+};
+
+TEST_F(ScriptedEngineTest, ADelegateMayDropTheViewFromItsLastReport) {
+    auto failure = NSError::errorWithDomain(foundation::NSURLErrorDomain, foundation::NSURLErrorCannotFindHost);
+    const struct {
+        const char* name;
+        ScriptedPage page;
+    } cases[] = {
+        {"finish", {}},
+        {"failure before commit", {.failBeforeCommit = failure}},
+        {"failure after commit", {.failAfterCommit = failure}},
+    };
+    for (const auto& [name, page] : cases) {
+        SCOPED_TRACE(name);
+        view = WKWebView::initWithFrame(uikit::CGRectZero, WKWebViewConfiguration::init());
+        auto dropper = std::make_shared<Dropper>(view);
+        view->setNavigationDelegate(dropper);
+        web.addPage("https://x/", page);
+        load("https://x/");
+        runUntilIdle();
+        EXPECT_EQ(view, nullptr);
+        EXPECT_TRUE(web.engines().empty());
+    }
+}
+
+class Thrower : public foundation::NSObject, public WKNavigationDelegate {
+public:
+    void webViewDidFinishNavigation(WKWebView&, const std::shared_ptr<WKNavigation>&) override {
+        ++finished;
+        throw std::runtime_error("delegate broke");
+    }
+    int finished = 0;
+};
+
+TEST_F(ScriptedEngineTest, ExceptionsFromAppCodeAreLoggedAndTheLoopGoesOn) {
+    logging::testing::CapturedLog captured;
+    auto thrower = std::make_shared<Thrower>();
+    view->setNavigationDelegate(thrower);
+
+    load("https://x/");
+    view->evaluateJavaScript("1+1", [](foundation::id, std::shared_ptr<NSError>) { throw std::runtime_error("handler broke"); });
+    runUntilIdle();
+    load("https://y/");
+    runUntilIdle();
+
+    EXPECT_EQ(thrower->finished, 2);
+    const auto lines = captured.lines();
+    EXPECT_THAT(lines, Contains(logging::testing::LogLine{logging::Severity::Error,
+                                                          "scripted engine step failed: delegate broke"}));
+    EXPECT_THAT(lines, Contains(logging::testing::LogLine{logging::Severity::Error, "deferred work failed: handler broke"}));
+}
+
+// Loads replaced before they start are never reported; the view must not keep them.
+TEST_F(ScriptedEngineTest, LoadsReplacedBeforeTheyStartAreNotKept) {
+    std::vector<std::weak_ptr<WKNavigation>> navigations;
+    for (int i = 0; i < 1000; ++i) navigations.push_back(load("https://x/" + std::to_string(i)));
+    runUntilIdle();
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"start", "commit", "finish"}));
+    EXPECT_TRUE(std::ranges::all_of(navigations, [](const auto& navigation) { return navigation.expired(); }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ErrorMapping.h"
 #include "NetworkSessions.h"
+#include "platform/log/Guard.h"
 
 namespace platform::webkit::gtk {
 
@@ -61,7 +62,9 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
                 G_PRIORITY_DEFAULT,
                 [](gpointer data) {
                     auto self = Transfer::take(data);
-                    if (!self->abandoned) self->finish(self->failure);
+                    logging::reportingExceptions("POST navigation", [&] {
+                        if (!self->abandoned) self->finish(self->failure);
+                    });
                     return G_SOURCE_REMOVE;
                 },
                 data, nullptr);
@@ -99,7 +102,7 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
                     soup_cookie_jar_add_cookie_full(self->jar.get(), static_cast<SoupCookie*>(cookie->data), nullptr,
                                                     nullptr);
                 g_list_free(cookies);
-                self->send();
+                logging::reportingExceptions("POST navigation", [&] { self->send(); });
             },
             data);
     });
@@ -114,7 +117,9 @@ void PostNavigation::Transfer::send() {
                 GError* rawError = nullptr;
                 GBytesPtr body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &rawError));
                 GErrorPtr error(rawError);
-                if (!self->abandoned) self->received(body.release(), error.get());
+                logging::reportingExceptions("POST navigation", [&] {
+                    if (!self->abandoned) self->received(body.release(), error.get());
+                });
             },
             data);
     });
@@ -150,7 +155,9 @@ void PostNavigation::Transfer::received(GBytes* rawBody, GError* error) {
                 [](GObject* source, GAsyncResult* result, gpointer data) {
                     auto self = Transfer::take(data);
                     webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
-                    if (!self->abandoned && --self->cookiesToStore == 0) self->finish(std::move(*self->response));
+                    logging::reportingExceptions("POST navigation", [&] {
+                        if (!self->abandoned && --self->cookiesToStore == 0) self->finish(std::move(*self->response));
+                    });
                 },
                 data);
         });

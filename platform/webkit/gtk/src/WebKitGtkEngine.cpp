@@ -13,6 +13,7 @@
 #include "NetworkSessions.h"
 #include "PostNavigation.h"
 #include "ScriptResult.h"
+#include "platform/log/Guard.h"
 #include "platform/webkit/WKWebViewConfiguration.h"
 
 namespace platform::webkit::gtk {
@@ -97,43 +98,60 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, co
                                                 settings_.get(), nullptr)));
 
     g_signal_connect(view_.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                         static_cast<WebKitGtkEngine*>(self)->onLoadChanged(event);
+                         logging::reportingExceptions("load-changed",
+                                                      [&] { static_cast<WebKitGtkEngine*>(self)->onLoadChanged(event); });
                      }),
                      this);
     g_signal_connect(view_.get(), "load-failed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, const char* uri, GError* error, gpointer self) {
-                         return gboolean(static_cast<WebKitGtkEngine*>(self)->onLoadFailed(event, uri, error));
+                         gboolean handled = TRUE;
+                         logging::reportingExceptions("load-failed", [&] {
+                             handled = static_cast<WebKitGtkEngine*>(self)->onLoadFailed(event, uri, error);
+                         });
+                         return handled;
                      }),
                      this);
     g_signal_connect(view_.get(), "load-failed-with-tls-errors",
                      G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags errors,
                                     gpointer self) {
-                         return gboolean(static_cast<WebKitGtkEngine*>(self)->onTlsFailure(uri, errors));
+                         gboolean handled = TRUE;
+                         logging::reportingExceptions("load-failed-with-tls-errors", [&] {
+                             handled = static_cast<WebKitGtkEngine*>(self)->onTlsFailure(uri, errors);
+                         });
+                         return handled;
                      }),
                      this);
     g_signal_connect(view_.get(), "notify::estimated-load-progress",
                      G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                             client->didChangeEstimatedProgress(webkit_web_view_get_estimated_load_progress(view));
+                         logging::reportingExceptions("notify::estimated-load-progress", [&] {
+                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
+                                 client->didChangeEstimatedProgress(webkit_web_view_get_estimated_load_progress(view));
+                         });
                      }),
                      this);
     g_signal_connect(view_.get(), "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         const char* title = webkit_web_view_get_title(view);
-                         if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                             client->didChangeTitle(title ? std::optional<std::string>(title) : std::nullopt);
+                         logging::reportingExceptions("notify::title", [&] {
+                             const char* title = webkit_web_view_get_title(view);
+                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
+                                 client->didChangeTitle(title ? std::optional<std::string>(title) : std::nullopt);
+                         });
                      }),
                      this);
     g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                             client->didChangeURL(textOr(webkit_web_view_get_uri(view)));
+                         logging::reportingExceptions("notify::uri", [&] {
+                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
+                                 client->didChangeURL(textOr(webkit_web_view_get_uri(view)));
+                         });
                      }),
                      this);
     g_signal_connect(webkit_web_view_get_back_forward_list(view_.get()), "changed",
                      G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, GList*, gpointer self) {
-                         auto* engine = static_cast<WebKitGtkEngine*>(self);
-                         if (auto* client = engine->client())
-                             client->didChangeBackForward(webkit_web_view_can_go_back(engine->view_.get()),
-                                                          webkit_web_view_can_go_forward(engine->view_.get()));
+                         logging::reportingExceptions("back-forward list changed", [&] {
+                             auto* engine = static_cast<WebKitGtkEngine*>(self);
+                             if (auto* client = engine->client())
+                                 client->didChangeBackForward(webkit_web_view_can_go_back(engine->view_.get()),
+                                                              webkit_web_view_can_go_forward(engine->view_.get()));
+                         });
                      }),
                      this);
 }
@@ -329,11 +347,13 @@ void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCo
         view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, scripts_.get(),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<JavaScriptCompletion> completion(static_cast<JavaScriptCompletion*>(data));
-            GError* rawError = nullptr;
-            auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
-            GErrorPtr error(rawError);
-            auto outcome = scriptOutcome(value.get(), error.get());
-            (*completion)(std::move(outcome.result), std::move(outcome.error));
+            logging::reportingExceptions("script completion", [&] {
+                GError* rawError = nullptr;
+                auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
+                GErrorPtr error(rawError);
+                auto outcome = scriptOutcome(value.get(), error.get());
+                (*completion)(std::move(outcome.result), std::move(outcome.error));
+            });
         },
         new JavaScriptCompletion(std::move(completion)));
 }

@@ -1,6 +1,6 @@
 #include "web/NavigationEvent.h"
 
-namespace webview::navigation {
+namespace webview::detail {
 
 using values::textOf;
 
@@ -50,4 +50,4 @@ std::string NavigationEvent::EvaluateJavaScript::toString() const {
     return values::recordText("EvaluateJavaScript", {{"script", script}, {"callback", callback.toString()}});
 }
 
-}  // namespace webview::navigation
+}  // namespace webview::detail

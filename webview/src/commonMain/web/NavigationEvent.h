@@ -1,6 +1,7 @@
 #pragma once
 // One command for a web view on its way from the navigator to the web view, a closed family
-// held by value. Events are immutable once made.
+// held by value. Events are immutable once made. Only the navigator makes and reads them: the
+// family lives in the component's detail namespace, out of its users' way.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,7 +12,7 @@
 #include "web/Callback.h"
 #include "web/ValueSupport.h"
 
-namespace webview::navigation {
+namespace webview::detail {
 
 class NavigationEvent {
 public:
@@ -96,11 +97,11 @@ private:
     std::variant<Back, Forward, Reload, StopLoading, LoadUrl, LoadHtml, PostUrl, EvaluateJavaScript> member_;
 };
 
-}  // namespace webview::navigation
+}  // namespace webview::detail
 
 template <>
-struct std::hash<webview::navigation::NavigationEvent> {
-    std::size_t operator()(const webview::navigation::NavigationEvent& event) const {
+struct std::hash<webview::detail::NavigationEvent> {
+    std::size_t operator()(const webview::detail::NavigationEvent& event) const {
         return static_cast<std::size_t>(event.hashCode());
     }
 };

@@ -40,21 +40,26 @@ const Callback<>& doNothing() {
 void WebView(std::shared_ptr<WebViewState> state, platform::ui::Modifier modifier, bool captureBackPresses,
              std::shared_ptr<WebViewNavigator> navigator, Callback<> onCreated, Callback<> onDispose,
              std::source_location site) {
-    platform::ui::restartableGroup(site, [=]() mutable {
-        if (!navigator) platform::ui::group(std::source_location::current(), [&] { navigator = rememberWebViewNavigator(); });
+    platform::ui::restartableGroup(site, [=] {
+        // Resolved on every run: the body is kept and re-run, so the default must not be stored in it.
+        auto resolvedNavigator = navigator;
+        if (!resolvedNavigator) {
+            platform::ui::group(std::source_location::current(),
+                                [&] { resolvedNavigator = rememberWebViewNavigator(); });
+        }
 
         // Subscribes this element to the handle: the back sets it when it made the native view.
         auto webView = WebViewStateWriter::webView(*state);
         if (webView) {
             platform::ui::group(std::source_location::current(), [&] {
-                platform::ui::EffectTask(platform::ui::keys(webView, navigator), [navigator, webView] {
-                    return WebViewNavigatorHost::handleNavigationEvents(navigator, webView);
+                platform::ui::EffectTask(platform::ui::keys(webView, resolvedNavigator), [resolvedNavigator, webView] {
+                    return WebViewNavigatorHost::handleNavigationEvents(resolvedNavigator, webView);
                 });
                 platform::ui::EffectTask(platform::ui::keys(webView, state),
                                              [state, webView] { return feedContent(state, webView); });
             });
         }
-        ActualWebView(state, modifier, captureBackPresses, navigator, onCreated, onDispose);
+        ActualWebView(state, modifier, captureBackPresses, resolvedNavigator, onCreated, onDispose);
     });
 }
 

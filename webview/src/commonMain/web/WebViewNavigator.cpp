@@ -14,8 +14,8 @@ namespace {
 
 using platform::coroutines::Task;
 
-void carryOut(const navigation::NavigationEvent& event, IWebView& webView) {
-    using Event = navigation::NavigationEvent;
+void carryOut(const detail::NavigationEvent& event, IWebView& webView) {
+    using Event = detail::NavigationEvent;
     if (event.is<Event::Back>()) {
         webView.goBack();
     } else if (event.is<Event::Forward>()) {

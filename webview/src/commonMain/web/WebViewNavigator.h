@@ -38,7 +38,7 @@ public:
     bool canGoForward() const { return canGoForward_.get(); }
 
 private:
-    using NavigationEvent = navigation::NavigationEvent;
+    using NavigationEvent = detail::NavigationEvent;
     using EventStream = platform::coroutines::SharedStream<NavigationEvent>;
     friend struct WebViewNavigatorHost;
 

@@ -8,7 +8,7 @@
 namespace {
 
 using webview::Callback;
-using webview::navigation::NavigationEvent;
+using webview::detail::NavigationEvent;
 
 NavigationEvent loadHtml(std::optional<std::string> baseUrl, std::optional<std::string> mimeType,
                          std::optional<std::string> encoding) {

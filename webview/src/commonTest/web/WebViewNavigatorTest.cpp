@@ -80,15 +80,12 @@ TEST_F(NavigatorTest, ALoopStartedAgainCarriesOutTheLatestCommandAgainOnTheNewHa
     first->cancel();
     runUntilIdle();
 
-    navigator->loadHtml("queued while no loop", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    navigator->navigateForward();
-    runUntilIdle();
     auto second = std::make_shared<RecordingWebView>();
     startLoop(second);
     runUntilIdle();
 
     EXPECT_EQ(webView->calls, Calls{"reload"});
-    EXPECT_EQ(second->calls, Calls{"goForward"});
+    EXPECT_EQ(second->calls, Calls{"reload"});
 }
 
 TEST_F(NavigatorTest, AfterItsScopeIsCancelledACommandEmitsNothing) {

@@ -7,6 +7,7 @@
 #include "web/WebViewNavigator.h"
 #include "web/WebViewStateWriter.h"
 #include "platform/coroutines/testing/RunLoop.h"
+#include "web/RecordingWebView.h"
 
 namespace webview {
 namespace {
@@ -142,8 +143,39 @@ TEST_F(ComposedState, RememberWebViewNavigatorIsMadeAnewOnlyWhenItsScopeChanges)
     EXPECT_NE(seen[1], seen[2]);
     EXPECT_FALSE(seen[2]->canGoBack());
     EXPECT_EQ(defaulted[0], defaulted[2]);
+
+    // Nothing carries over: the new navigator holds no event of the old one.
+    seen[0]->reload();
+    platform::coroutines::testing::runUntilIdle();
+    auto loops = platform::coroutines::CoroutineScope::create();
+    auto webView = std::make_shared<testing::RecordingWebView>();
+    loops.launch([navigator = seen[2], webView] { return WebViewNavigatorHost::handleNavigationEvents(navigator, webView); });
+    platform::coroutines::testing::runUntilIdle();
+    EXPECT_TRUE(webView->calls.empty());
+    loops.cancel();
     first.cancel();
     second.cancel();
+}
+
+TEST_F(ComposedState, WritingAFlagItsHeldValueReRunsNobody) {
+    auto scope = platform::coroutines::CoroutineScope::create();
+    WebViewNavigator navigator(scope);
+    int reads = 0;
+    composition.setContent([&] {
+        restartableGroup(std::source_location::current(), [&] {
+            navigator.canGoBack();
+            navigator.canGoForward();
+            ++reads;
+        });
+    });
+    WebViewNavigatorHost::setCanGoBack(navigator, false);
+    WebViewNavigatorHost::setCanGoForward(navigator, false);
+    composition.runFrame();
+    EXPECT_EQ(reads, 1);
+    WebViewNavigatorHost::setCanGoForward(navigator, true);
+    composition.runFrame();
+    EXPECT_EQ(reads, 2);
+    scope.cancel();
 }
 
 }  // namespace

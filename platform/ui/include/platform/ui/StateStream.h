@@ -1,5 +1,6 @@
 #pragma once
 // A state cell read as a stream of values, for tasks that follow it.
+#include <concepts>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,10 @@ namespace platform::ui {
 
 template <class T>
 class StateStream {
+    // Telling a new value from the last one delivered needs ==; without it every call would yield the
+    // same value again at once and a follower would spin.
+    static_assert(std::equality_comparable<T>, "a state stream's value type needs operator==");
+
 public:
     explicit StateStream(const MutableState<T>& cell) : watch_(std::make_shared<Watch>(cell)) {}
 

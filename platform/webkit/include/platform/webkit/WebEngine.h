@@ -7,7 +7,8 @@
 //   from the GLib main loop (a report may also come from inside a call, the view copes).
 // - Each navigation has an id the engine chooses (non-zero, never reused). Load calls return the id of
 //   the navigation they begin, 0 when they begin none (back with nothing behind). Navigations the
-//   engine starts itself (links, redirects by script) get fresh ids at their start report.
+//   engine starts itself (links, redirects by script) get fresh ids at their start report. Ids grow:
+//   once a navigation starts, an earlier one that has not started never will, and is never reported.
 // - A navigation reports didStartProvisionalNavigation, then either didFailProvisionalNavigation, or
 //   didCommitNavigation followed by didFinishNavigation or didFailNavigation. Nothing after a failure.
 // - Value reports carry the engine's current value; repeating an unchanged value is harmless.

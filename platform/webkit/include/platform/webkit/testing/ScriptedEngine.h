@@ -142,6 +142,8 @@ private:
     bool committed_ = false;
     std::deque<Step> steps_;
     unsigned stepSource_ = 0;
+    // Expires with the engine: the step source learns whether the step it played destroyed it.
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace platform::webkit::testing

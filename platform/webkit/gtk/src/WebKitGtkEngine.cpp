@@ -53,6 +53,9 @@ private:
 
     // A new id for a load WebKit is asked to begin at `uri`.
     NavigationID request(std::string uri);
+    NavigationID goThroughHistory(gboolean (*can)(WebKitWebView*),
+                                  WebKitBackForwardListItem* (*target)(WebKitBackForwardList*),
+                                  void (*go)(WebKitWebView*));
     // The id of the load WebKit started at `uri`: the newest request for that URI, else the newest
     // request, else a fresh id for a navigation the page began itself. Older requests are dropped:
     // WebKit never starts a load that a later call replaced before it started.
@@ -203,20 +206,23 @@ NavigationID WebKitGtkEngine::loadHTMLString(const std::string& html, const std:
 }
 
 NavigationID WebKitGtkEngine::goBack() {
-    if (!webkit_web_view_can_go_back(view_.get())) return 0;
-    cancelPost();
-    auto* list = webkit_web_view_get_back_forward_list(view_.get());
-    NavigationID id = request(textOr(webkit_back_forward_list_item_get_uri(webkit_back_forward_list_get_back_item(list))));
-    webkit_web_view_go_back(view_.get());
-    return id;
+    return goThroughHistory(webkit_web_view_can_go_back, webkit_back_forward_list_get_back_item, webkit_web_view_go_back);
 }
 
 NavigationID WebKitGtkEngine::goForward() {
-    if (!webkit_web_view_can_go_forward(view_.get())) return 0;
+    return goThroughHistory(webkit_web_view_can_go_forward, webkit_back_forward_list_get_forward_item,
+                            webkit_web_view_go_forward);
+}
+
+NavigationID WebKitGtkEngine::goThroughHistory(gboolean (*can)(WebKitWebView*),
+                                               WebKitBackForwardListItem* (*target)(WebKitBackForwardList*),
+                                               void (*go)(WebKitWebView*)) {
+    // Nothing there: the engine does nothing and reports nothing.
+    if (!can(view_.get())) return 0;
     cancelPost();
     auto* list = webkit_web_view_get_back_forward_list(view_.get());
-    NavigationID id = request(textOr(webkit_back_forward_list_item_get_uri(webkit_back_forward_list_get_forward_item(list))));
-    webkit_web_view_go_forward(view_.get());
+    NavigationID id = request(textOr(webkit_back_forward_list_item_get_uri(target(list))));
+    go(view_.get());
     return id;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "web/RecordingWebView.h"
@@ -13,6 +14,7 @@ namespace {
 
 using platform::coroutines::CoroutineScope;
 using platform::coroutines::Job;
+using platform::coroutines::testing::ManualDispatcher;
 using platform::coroutines::testing::runUntilIdle;
 using platform::logging::Severity;
 using platform::logging::testing::CapturedLog;
@@ -88,6 +90,44 @@ TEST_F(NavigatorTest, ALoopStartedAgainCarriesOutTheLatestCommandAgainOnTheNewHa
     EXPECT_EQ(second->calls, Calls{"reload"});
 }
 
+// The loop's task is started on a dispatcher that the test never runs again, so only the main
+// dispatcher can carry the events out.
+TEST_F(NavigatorTest, TheLoopCarriesOutEventsOnTheMainDispatcherWhereverItStarted) {
+    ManualDispatcher elsewhere;
+    const auto scope = CoroutineScope::create(elsewhere);
+    scope.launch([navigator = navigator, webView = webView] {
+        return WebViewNavigatorHost::handleNavigationEvents(navigator, webView);
+    });
+    elsewhere.runAll();
+    navigator->reload();
+    navigator->navigateBack();
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, (Calls{"reload", "goBack"}));
+    EXPECT_EQ(elsewhere.pending(), 0u);
+    scope.cancel();
+    runUntilIdle();
+    elsewhere.runAll();
+}
+
+// The stream holds one event and buffers nothing more: while the loop has yet to take the held
+// event, the next command's task waits, and cancelling its scope then loses it.
+TEST_F(NavigatorTest, ACommandWaitsWhileTheLoopHasYetToTakeTheHeldOne) {
+    ManualDispatcher commands;
+    const auto commandTasks = CoroutineScope::create(commands);
+    auto paced = std::make_shared<WebViewNavigator>(commandTasks);
+    loopScope.launch([paced, webView = webView] { return WebViewNavigatorHost::handleNavigationEvents(paced, webView); });
+    runUntilIdle();
+
+    paced->reload();
+    paced->navigateBack();
+    paced->navigateForward();
+    commands.runAll();
+    commandTasks.cancel();
+    commands.runAll();
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, Calls{"reload"});
+}
+
 TEST_F(NavigatorTest, AfterItsScopeIsCancelledACommandEmitsNothing) {
     navigator->reload();
     runUntilIdle();
@@ -140,8 +180,23 @@ TEST_F(NavigatorTest, LoadHtmlReachesTheHandleByNameWithMimeTypeBeforeEncoding) 
                                      "loadHtml html=hi baseUrl=null mimeType=a encoding=b historyUrl=h"}));
 }
 
-TEST_F(NavigatorTest, OnlyAScriptIsLoggedAndItsCallbackReachesTheHandleUnchanged) {
+TEST_F(NavigatorTest, OnlyAScriptIsLoggedBeforeItReachesTheHandleWithItsCallbackUnchanged) {
     CapturedLog log;
+    // Each script call records the last line logged before it.
+    class LogReadingWebView : public RecordingWebView {
+    public:
+        explicit LogReadingWebView(const CapturedLog& log) : log_(log) {}
+        std::vector<std::string> lastLineBeforeScript;
+        void evaluateJavaScript(const std::string& script, const Callback<std::string>& callback) override {
+            const auto lines = log_.messages();
+            lastLineBeforeScript.push_back(lines.empty() ? "nothing" : lines.back());
+            RecordingWebView::evaluateJavaScript(script, callback);
+        }
+
+    private:
+        const CapturedLog& log_;
+    };
+    auto webView = std::make_shared<LogReadingWebView>(log);
     Callback<std::string> callback([](std::string) {});
     startLoop(webView);
     runUntilIdle();
@@ -160,6 +215,9 @@ TEST_F(NavigatorTest, OnlyAScriptIsLoggedAndItsCallbackReachesTheHandleUnchanged
     ASSERT_EQ(webView->scriptCallbacks.size(), 2u);
     EXPECT_FALSE(webView->scriptCallbacks[0]);
     EXPECT_EQ(webView->scriptCallbacks[1], callback);
+    EXPECT_EQ(webView->lastLineBeforeScript, (std::vector<std::string>{
+                                                 "Received NavigationEvent.EvaluateJavaScript: 1+1",
+                                                 "Received NavigationEvent.EvaluateJavaScript: document.title"}));
 }
 
 TEST_F(NavigatorTest, AFailingOperationIsReportedAndTheLoopGoesOn) {

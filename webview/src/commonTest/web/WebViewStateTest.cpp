@@ -157,6 +157,30 @@ TEST_F(ComposedState, RememberWebViewNavigatorIsMadeAnewOnlyWhenItsScopeChanges)
     second.cancel();
 }
 
+// Its default scope ends with its place: a command whose task has not begun, and one issued
+// afterwards, reach no loop.
+TEST_F(ComposedState, ADefaultNavigatorWhosePlaceLeftTheUiEmitsNothing) {
+    MutableState<bool> shown{true};
+    std::shared_ptr<WebViewNavigator> navigator;
+    composition.setContent([&] {
+        restartableGroup(std::source_location::current(), [&] {
+            if (shown.get()) navigator = rememberWebViewNavigator();
+        });
+    });
+    auto loops = platform::coroutines::CoroutineScope::create();
+    auto webView = std::make_shared<testing::RecordingWebView>();
+    loops.launch([navigator, webView] { return WebViewNavigatorHost::handleNavigationEvents(navigator, webView); });
+    platform::coroutines::testing::runUntilIdle();
+
+    navigator->reload();
+    shown.set(false);
+    composition.runFrame();
+    navigator->navigateBack();
+    platform::coroutines::testing::runUntilIdle();
+    EXPECT_EQ(webView->calls, std::vector<std::string>{});
+    loops.cancel();
+}
+
 TEST_F(ComposedState, WritingAFlagItsHeldValueReRunsNobody) {
     auto scope = platform::coroutines::CoroutineScope::create();
     WebViewNavigator navigator(scope);

@@ -65,6 +65,11 @@ public:
 
     // Stands in for the engine's own reports to its view.
     platform::webkit::WebEngineClient& report() { return *client(); }
+    // The view this engine serves, reachable while the view is still being made. Its client is
+    // a private base of the view, so the way back to the view is through the complete object.
+    const platform::webkit::WKWebView& view() {
+        return *static_cast<const platform::webkit::WKWebView*>(dynamic_cast<void*>(client()));
+    }
 
 private:
     platform::webkit::NavigationID lastNavigation_ = 0;

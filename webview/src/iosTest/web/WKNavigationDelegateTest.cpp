@@ -51,21 +51,28 @@ protected:
 
 TEST_F(DelegateTest, EachPhaseWritesWhatTheViewShowsInOrderAndThenLogsItsLine) {
     writes.followAll(*state, *navigator);
+    writes.interleave(log);
     web.engine->report().didChangeURL("https://a.test/page");
     web.engine->report().didChangeTitle("Page A");
     web.engine->report().didChangeEstimatedProgress(0.1);
-    web.engine->report().didChangeBackForward(true, false);
+    web.engine->report().didChangeBackForward(true, true);
 
     start();
     commit();
     finish();
+    fail(-1004, "refused");
+    writes.takeLogLines();
 
-    EXPECT_THAT(writes.entries, ElementsAre("loadingState=Loading(progress=0.0)", "lastLoadedUrl=https://a.test/page",
-                                            "errors=[]", "loadingState=Loading(progress=0.1)", "pageTitle=Page A",
-                                            "loadingState=Finished", "canGoBack=true"));
+    EXPECT_THAT(writes.entries,
+                ElementsAre("loadingState=Loading(progress=0.0)", "lastLoadedUrl=https://a.test/page", "errors=[]",
+                            "log didStartProvisionalNavigation", "loadingState=Loading(progress=0.1)",
+                            "log didCommitNavigation", "pageTitle=Page A", "loadingState=Finished", "canGoBack=true",
+                            "canGoForward=true", "log didFinishNavigation", "errors=[WebViewError(code=-1004, description=refused)]",
+                            "log didFailNavigation"));
     EXPECT_THAT(log.lines(), ElementsAre(LogLine{Severity::Info, "didStartProvisionalNavigation"},
                                          LogLine{Severity::Info, "didCommitNavigation"},
-                                         LogLine{Severity::Info, "didFinishNavigation"}));
+                                         LogLine{Severity::Info, "didFinishNavigation"},
+                                         LogLine{Severity::Info, "didFailNavigation"}));
 }
 
 TEST_F(DelegateTest, CommitWritesTheFloatNearestToTheEstimatedProgress) {

@@ -80,7 +80,17 @@ protected:
         return loads;
     }
 
+    // Views made from now on run on an engine the test reports for itself: the latest in fakeEngine.
+    void useFakeEngines() {
+        platform::webkit::setWebEngineFactory([this](const platform::webkit::WKWebViewConfiguration&) {
+            auto made = std::make_unique<testing::FakeEngine>();
+            fakeEngine = made.get();
+            return made;
+        });
+    }
+
     ScriptedWeb web;
+    testing::FakeEngine* fakeEngine = nullptr;
     CoroutineScope scope = CoroutineScope::create();
     std::shared_ptr<WebViewState> state = std::make_shared<WebViewState>(kStart);
     std::shared_ptr<WebViewNavigator> navigator = std::make_shared<WebViewNavigator>(scope);
@@ -268,28 +278,51 @@ TEST_F(HostTest, CreationAndReleaseCallTheCallbacksAroundTheHandle) {
 // On an engine the test reports for itself, so that the view can change while onDispose runs,
 // when the observer still exists.
 TEST_F(HostTest, BeforeOnDisposeTheViewIsUnhookedFromObserverAndDelegate) {
-    testing::FakeEngine* engine = nullptr;
-    platform::webkit::setWebEngineFactory([&](const platform::webkit::WKWebViewConfiguration&) {
-        auto made = std::make_unique<testing::FakeEngine>();
-        engine = made.get();
-        return made;
-    });
+    useFakeEngines();
     WebViewStateWriter::setPageTitle(*state, "Before");
     std::vector<std::string> seenInOnDispose;
     const Callback<> onDispose = [&] {
-        engine->report().didChangeTitle("After");
-        engine->report().didChangeBackForward(true, true);
-        engine->report().didStartProvisionalNavigation(1);
+        fakeEngine->report().didChangeTitle("After");
+        fakeEngine->report().didChangeBackForward(true, true);
+        fakeEngine->report().didStartProvisionalNavigation(1);
         seenInOnDispose = {values::textOf(state->pageTitle()), values::textOf(navigator->canGoBack()),
                            state->loadingState().toString()};
     };
     show([&, this] { WebView(state, {}, true, navigator, doNothing(), onDispose); });
-    ASSERT_NE(engine, nullptr);
-    ASSERT_THAT(engine->calls, ElementsAre("setAllowsBackForwardNavigationGestures true", "setCustomUserAgent nil",
+    ASSERT_NE(fakeEngine, nullptr);
+    ASSERT_THAT(fakeEngine->calls, ElementsAre("setAllowsBackForwardNavigationGestures true", "setCustomUserAgent nil",
                                            "loadRequest"));
 
     leave();
     EXPECT_THAT(seenInOnDispose, ElementsAre("Before", "false", "Initializing"));
+}
+
+// onCreated sees the view as WebKit made it, and release drops the handle while the view still
+// reports to the observer and the delegate. On an engine the test reports for itself.
+TEST_F(HostTest, OnCreatedSeesABareViewAndReleaseDropsTheHandleFirst) {
+    useFakeEngines();
+    state->webSettings().setCustomUserAgentString("Agent/1");
+    std::vector<std::string> events;
+    const Callback<> onCreated = [&] {
+        events.push_back(std::string("created: ") + std::to_string(fakeEngine->calls.size()) + " engine calls, touches " +
+                         values::textOf(fakeEngine->view().isUserInteractionEnabled()) + ", handle " +
+                         (WebViewStateWriter::webView(*state) ? "set" : "null"));
+    };
+    show([&, this] { WebView(state, {}, false, navigator, onCreated, doNothing()); });
+    auto view = hostedView();
+    ASSERT_NE(view, nullptr);
+
+    testing::WriteLog writes;
+    writes.follow("handle", [&]() -> std::string {
+        if (WebViewStateWriter::webView(*state)) return "set";
+        fakeEngine->report().didChangeTitle("While releasing");
+        return "null, title " + values::textOf(state->pageTitle()) + ", delegate " +
+               (view->navigationDelegate() ? "set" : "nil");
+    });
+    leave();
+
+    EXPECT_THAT(events, ElementsAre("created: 0 engine calls, touches true, handle null"));
+    EXPECT_THAT(writes.entries, ElementsAre("handle=null, title While releasing, delegate set"));
 }
 
 TEST_F(HostTest, ALiveElementKeepsItsViewWhateverItsLaterArgumentsAre) {

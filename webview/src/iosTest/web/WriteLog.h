@@ -1,11 +1,12 @@
 #pragma once
 // Records, in one list, every change of the followed state fields as "name=value", so that the
-// order of a callback's writes shows. A write equal to the held value is no change and not listed.
+// order of a callback's writes shows, and if asked the log lines among them. A write equal to the held value is no change and not listed.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/log/testing/CapturedLog.h"
 #include "platform/ui/State.h"
 #include "web/WebViewNavigator.h"
 #include "web/WebViewState.h"
@@ -31,6 +32,18 @@ public:
         follow("canGoForward", [&navigator] { return values::textOf(navigator.canGoForward()); });
     }
 
+    // Lists the lines logged from now on among the changes, each as "log <message>" before the
+    // change that followed it; takeLogLines() lists those logged since the last change.
+    void interleave(const platform::logging::testing::CapturedLog& log) {
+        capturedLog_ = &log;
+        logged_ = log.messages().size();
+    }
+    void takeLogLines() {
+        if (!capturedLog_) return;
+        const auto messages = capturedLog_->messages();
+        for (; logged_ < messages.size(); ++logged_) entries.push_back("log " + messages[logged_]);
+    }
+
     std::vector<std::string> entries;
 
 private:
@@ -44,6 +57,7 @@ private:
         }
         void onStateChanged() override {
             auto* previous = platform::ui::detail::exchangeCurrentReader(nullptr);
+            log_.takeLogLines();
             log_.entries.push_back(name_ + "=" + read_());
             platform::ui::detail::exchangeCurrentReader(previous);
         }
@@ -55,6 +69,8 @@ private:
     };
 
     std::vector<std::unique_ptr<Follower>> followers_;
+    const platform::logging::testing::CapturedLog* capturedLog_ = nullptr;
+    std::size_t logged_ = 0;
 };
 
 }  // namespace webview::testing

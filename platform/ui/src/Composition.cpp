@@ -16,6 +16,20 @@
 //   left in reverse order, then remembers what entered in order, so callbacks only ever see a
 //   finished tree. Leaving groups are unsubscribed and dropped from the invalid set at once, and
 //   destroyed only after their values were forgotten.
+// - A run ends the same way however its body ends. When a body throws, its group keeps the
+//   children it reached (kept or new, each ended in turn as the exception passed), the old
+//   children it did not reach leave as above, and the frame still applies what its runs
+//   recorded before the exception goes on to the host. So after any frame every group in the
+//   tree is reachable from the root, the invalid and reshaped sets hold only such groups, and
+//   every place that left is forgotten: the next frame starts from a sound tree. The group
+//   whose body threw stays subscribed to what it read before the throw; a change to that
+//   re-runs it. A group counts as composed (its slot count fixed) only once a run completes.
+// - Nothing a body or an observer does can free the composer under a frame, nor start another
+//   frame inside it: dispose() asked for during a frame (its runs or its apply) only marks the
+//   composer, whose frame stops re-running, applies and then disposes; the frame holds a
+//   reference to the composer, so dropping its last owner meanwhile frees it only when the frame
+//   has ended; runFrame() inside a frame does nothing (the frame asks the host for another when
+//   a scope is left invalid).
 // - Waking follows "change state first, then collect whom to wake, then wake them": a state
 //   write stores the value, copies its reader list, then notifies; notifying a group only marks
 //   it and may ask the host for a frame, never runs anything.
@@ -24,6 +38,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -68,7 +84,7 @@ struct Group final : StateReader {
     std::uint64_t ranInFrame = 0;
 };
 
-class Composer {
+class Composer : public std::enable_shared_from_this<Composer> {
 public:
     explicit Composer(std::shared_ptr<Node> root) : root_(std::move(root)) {
         if (!root_) throw std::invalid_argument("a composition needs a root node");
@@ -77,7 +93,6 @@ public:
                                              true);
         rootGroup_->node = root_;
     }
-    ~Composer() { dispose(); }
 
     static Composer& current() {
         if (!current_ || current_->runs_.empty())
@@ -90,32 +105,53 @@ public:
     void setFrameRequester(std::function<void()> requester) { frameRequester_ = std::move(requester); }
 
     void setContent(std::function<void()> content) {
-        if (disposed_) return;
+        if (disposed_ || disposeRequested_) return;
         rootGroup_->body = std::move(content);
         invalid_.insert(rootGroup_.get());
         runFrame();
     }
 
+    // A failure in a body or an observer ends the frame's runs or its apply early, then goes on to
+    // the caller once the frame has ended soundly (the first one, when both fail).
     void runFrame() {
-        if (disposed_ || inFrame_) return;
+        if (disposed_ || busy_) return;
+        const auto alive = shared_from_this();
+        std::exception_ptr failure;
         {
-            FrameScope frame(*this);
-            while (Group* next = earliestInvalid()) rerun(*next);
+            BusyScope busy(*this);
+            try {
+                FrameScope frame(*this);
+                while (Group* next = disposeRequested_ ? nullptr : earliestInvalid()) rerun(*next);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!disposeRequested_) {
+                try {
+                    apply();
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
+                }
+            }
         }
-        apply();
-        if (!invalid_.empty()) requestFrame();
+        if (disposeRequested_)
+            disposeNow();
+        else if (!invalid_.empty())
+            requestFrame();
+        if (failure) std::rethrow_exception(failure);
     }
 
     void dispose() {
         if (disposed_) return;
-        disposed_ = true;
-        leave(std::move(rootGroup_));
-        NodeTree::setChildren(*root_, {});
-        apply();
+        if (busy_) {
+            disposeRequested_ = true;
+            return;
+        }
+        const auto alive = shared_from_this();
+        disposeNow();
     }
 
     void invalidate(Group& group) {
-        if (group.leaving || disposed_) return;
+        if (group.leaving || disposed_ || disposeRequested_) return;
         if (invalid_.insert(&group).second && invalid_.size() == 1 && !inFrame_) requestFrame();
     }
 
@@ -145,6 +181,8 @@ public:
             if (!group.node) {
                 group.node = factory();
                 if (!group.node) throw std::logic_error("a node factory returned no node");
+                // A node made on a later run (its factory threw before) joins its parent's node too.
+                runs_[runs_.size() - 2].reshaped = true;
             }
             update(*group.node);
             emitted = group.node.get();
@@ -205,6 +243,18 @@ private:
         Composer* outer_;
     };
 
+    // Marks the frame's runs and apply, or a disposal's apply, as under way.
+    class BusyScope {
+    public:
+        explicit BusyScope(Composer& composer) : composer_(composer) { composer_.busy_ = true; }
+        ~BusyScope() { composer_.busy_ = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        Composer& composer_;
+    };
+
     // Pops the run and puts the outer reader back even when the body throws.
     class RunScope {
     public:
@@ -236,10 +286,21 @@ private:
 
     void runBody(Group& group, const std::function<void()>& body) {
         RunScope scope(*this, group);
-        if (body) body();
+        try {
+            if (body) body();
+            if (group.composed && runs_.back().slotCursor != group.slots.size())
+                throw std::logic_error("a group asked for fewer remembered values than on its first run");
+        } catch (...) {
+            endRun(group);
+            throw;
+        }
+        endRun(group);
+        group.composed = true;
+    }
+
+    // The old children the run did not take leave; the group's children are what it reached.
+    void endRun(Group& group) {
         Run& run = runs_.back();
-        if (group.composed && run.slotCursor != group.slots.size())
-            throw std::logic_error("a group asked for fewer remembered values than on its first run");
         for (auto& old : run.oldChildren) {
             if (!old) continue;
             leave(std::move(old));
@@ -247,7 +308,6 @@ private:
         }
         if (run.reshaped) markReshaped(group);
         for (std::size_t i = 0; i < group.children.size(); ++i) group.children[i]->indexInParent = i;
-        group.composed = true;
     }
 
     void rerun(Group& group) { runBody(group, group.body); }
@@ -352,6 +412,14 @@ private:
         }
     }
 
+    void disposeNow() {
+        disposed_ = true;
+        BusyScope busy(*this);
+        leave(std::move(rootGroup_));
+        NodeTree::setChildren(*root_, {});
+        apply();
+    }
+
     void requestFrame() {
         if (frameRequester_) frameRequester_();
     }
@@ -369,7 +437,9 @@ private:
     std::vector<RememberObserver*> toForget_;
     std::vector<Slot*> toRemember_;
     std::uint64_t frame_ = 0;
-    bool inFrame_ = false;
+    bool inFrame_ = false;  // its runs are under way
+    bool busy_ = false;     // its runs or an apply are under way
+    bool disposeRequested_ = false;
     bool disposed_ = false;
 };
 
@@ -397,9 +467,9 @@ Node& emitNodeGroup(std::source_location site, const std::function<std::shared_p
 namespace platform::ui {
 
 Composition::Composition(std::shared_ptr<Node> root)
-    : composer_(std::make_unique<detail::Composer>(std::move(root))) {}
+    : composer_(std::make_shared<detail::Composer>(std::move(root))) {}
 
-Composition::~Composition() = default;
+Composition::~Composition() { composer_->dispose(); }
 
 void Composition::setContent(std::function<void()> content) { composer_->setContent(std::move(content)); }
 

@@ -15,12 +15,12 @@ void collect(const LayoutNode& node, std::vector<LaidOutElement>& out) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(uikit::CGSize size, std::function<void()> content)
-    : composition_(std::make_unique<HostedComposition>(size, std::move(content))) {
+    : composition_(std::make_shared<HostedComposition>(size, std::move(content))) {
     composition_->setFrameRequester([this] { frameRequested_ = true; });
     frame();
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() { composition_->dispose(); }
 
 void HeadlessHost::frame() {
     frameRequested_ = false;

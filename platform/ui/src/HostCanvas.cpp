@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <utility>
 
 #include "HostedComposition.h"
 #include "platform/log/Guard.h"
@@ -12,6 +13,10 @@
 // before the window first draws. Once realized, frames run in a tick callback (the frame clock's
 // update phase, ahead of layout and paint), so adding or removing native widgets never happens
 // inside an allocation or a snapshot.
+//
+// A UI body may release the controller, and with it the last reference to the canvas, from inside
+// a frame. So the frame callbacks hold the canvas until they return, and no destroy notification
+// of ours touches the canvas: the source callback clears its own id before it lets the canvas go.
 
 struct _PlatformUiHostCanvas {
     GtkWidget parent_instance;
@@ -46,7 +51,8 @@ GtkAllocation pixelRect(uikit::CGRect frame) {
     return {left, top, right - left, bottom - top};
 }
 
-// Runs one frame; whether the UI wants another. A frame that throws is logged and later ones still run.
+// Runs one frame; whether the UI wants another. A frame that throws is logged and later ones still
+// run. The composition may be detached when it returns.
 bool frame(PlatformUiHostCanvas* self) {
     auto* widget = GTK_WIDGET(self);
     logging::reportingExceptions("UI frame", [&] {
@@ -56,34 +62,33 @@ bool frame(PlatformUiHostCanvas* self) {
     });
     gtk_widget_queue_allocate(widget);
     gtk_widget_queue_draw(widget);
-    return self->composition->wantsFrame();
+    return self->composition && self->composition->wantsFrame();
 }
 
 gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
+    g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(widget));
     auto* self = PLATFORM_UI_HOST_CANVAS(widget);
-    if (!self->composition) return G_SOURCE_REMOVE;
     // A request made while the frame ran found this callback still installed.
-    return frame(self) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return (self->composition && frame(self)) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 void tickRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->tickId = 0; }
 
 gboolean runSourceFrame(gpointer data) {
+    g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(data));
     auto* self = PLATFORM_UI_HOST_CANVAS(data);
-    if (!self->composition || !frame(self)) return G_SOURCE_REMOVE;
-    if (!gtk_widget_get_realized(GTK_WIDGET(self))) return G_SOURCE_CONTINUE;
-    // Realized while this source was pending: the frame clock takes over.
+    const bool wantsMore = self->composition && frame(self);
+    if (wantsMore && !gtk_widget_get_realized(held)) return G_SOURCE_CONTINUE;
     self->sourceId = 0;
-    requestFrame(GTK_WIDGET(self));
+    // Realized while this source was pending: the frame clock takes over.
+    if (wantsMore) requestFrame(held);
     return G_SOURCE_REMOVE;
 }
-
-void sourceRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->sourceId = 0; }
 
 void cancelFrames(GtkWidget* canvas) {
     auto* self = PLATFORM_UI_HOST_CANVAS(canvas);
     if (self->tickId) gtk_widget_remove_tick_callback(canvas, self->tickId);
-    if (self->sourceId) g_source_remove(self->sourceId);
+    if (self->sourceId) g_source_remove(std::exchange(self->sourceId, 0));
 }
 
 }  // namespace
@@ -106,7 +111,7 @@ void requestFrame(GtkWidget* canvas) {
         self->tickId = gtk_widget_add_tick_callback(canvas, runTickFrame, canvas, tickRemoved);
     } else {
         // Ahead of GTK's layout and paint sources, behind input and the engine's own events.
-        self->sourceId = g_idle_add_full(G_PRIORITY_HIGH_IDLE, runSourceFrame, canvas, sourceRemoved);
+        self->sourceId = g_idle_add_full(G_PRIORITY_HIGH_IDLE, runSourceFrame, canvas, nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "HostedComposition.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace platform::ui {
 
@@ -27,18 +28,25 @@ void HostedComposition::setFrameRequester(std::function<void()> requester) {
 
 void HostedComposition::frame() {
     if (disposed_) return;
+    const auto alive = shared_from_this();
     // Cleared however the frame ends, or a frame that threw would swallow every later request.
     struct InFrame {
         bool& flag;
         explicit InFrame(bool& flag) : flag(flag) { flag = true; }
         ~InFrame() { flag = false; }
     } inFrame(inFrame_);
-    if (!started_) {
-        started_ = true;
-        composition_.setContent(content_);
+    std::exception_ptr failure;
+    try {
+        if (!started_) {
+            started_ = true;
+            composition_.setContent(content_);
+        }
+        composition_.runFrame();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    composition_.runFrame();
-    layout();
+    if (!disposed_) layout();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void HostedComposition::resize(uikit::CGSize size) {
@@ -50,6 +58,7 @@ void HostedComposition::resize(uikit::CGSize size) {
 void HostedComposition::dispose() {
     if (disposed_) return;
     disposed_ = true;
+    frameRequester_ = nullptr;
     composition_.dispose();
     drawOps_.clear();
 }

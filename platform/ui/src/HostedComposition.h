@@ -2,6 +2,9 @@
 // What every host does with its UI tree: compose it, lay it out over the host's size, collect the
 // paint and keep the native views that are in the view hierarchy. Hosts differ only in when frames
 // run and where the paint and the views go.
+//
+// Held by shared_ptr: a frame keeps it alive, so a UI body or an observer may drop the host that
+// owns it; the frame then ends, everything leaves, and it goes with the frame's reference.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,7 +15,8 @@
 
 namespace platform::ui {
 
-class HostedComposition final : private NativeViewHierarchy {
+class HostedComposition final : public std::enable_shared_from_this<HostedComposition>,
+                                private NativeViewHierarchy {
 public:
     struct ViewHooks {
         std::function<void(uikit::UIView&)> inserted;
@@ -28,10 +32,12 @@ public:
     void setFrameRequester(std::function<void()> requester);
 
     // Recomposes (the first frame sets the content), applies, lays out and collects the paint.
+    // A UI body's exception goes on to the caller once what the frame reached is laid out.
     void frame();
     // Lays out again over a new size without recomposing.
     void resize(uikit::CGSize size);
-    // Everything leaves the UI; later frames do nothing.
+    // Everything leaves the UI (at the end of the frame when asked for during one); later frames
+    // do nothing and no more frames are asked for.
     void dispose();
 
     // Whether state changed since the last frame's recomposition.

@@ -13,22 +13,24 @@ public:
 
 class HostingController final : public uikit::UIViewController {
 public:
+    // The native views come and go through hooks that hold the canvas's view: released from
+    // inside its own frame, the controller is gone before the views leave.
     explicit HostingController(std::function<void()> content)
         : view_(std::make_shared<CanvasView>()),
-          composition_({0, 0}, std::move(content),
-                       {.inserted = [canvas = view_->widget()](uikit::UIView& view) {
-                            if (view.widget()) canvas::adopt(canvas, view.widget());
-                        },
-                        .removed = [canvas = view_->widget()](uikit::UIView& view) {
-                            if (view.widget()) canvas::abandon(canvas, view.widget());
-                        }}) {
-        composition_.setFrameRequester([canvas = view_->widget()] { canvas::requestFrame(canvas); });
-        canvas::attach(view_->widget(), &composition_);
+          composition_(std::make_shared<HostedComposition>(
+              uikit::CGSize{0, 0}, std::move(content),
+              HostedComposition::ViewHooks{.inserted = [canvasView = view_](uikit::UIView& view) {
+                                               if (view.widget()) canvas::adopt(canvasView->widget(), view.widget());
+                                           },
+                                           .removed = [canvasView = view_](uikit::UIView& view) {
+                                               if (view.widget()) canvas::abandon(canvasView->widget(), view.widget());
+                                           }})) {
+        composition_->setFrameRequester([canvas = view_->widget()] { canvas::requestFrame(canvas); });
+        canvas::attach(view_->widget(), composition_.get());
     }
 
     ~HostingController() override {
-        // The native views leave while the canvas can still unparent their widgets.
-        composition_.dispose();
+        composition_->dispose();
         canvas::attach(view_->widget(), nullptr);
     }
 
@@ -36,7 +38,7 @@ public:
 
 private:
     std::shared_ptr<CanvasView> view_;
-    HostedComposition composition_;
+    std::shared_ptr<HostedComposition> composition_;
 };
 
 }  // namespace

@@ -482,5 +482,177 @@ TEST_F(CompositionTest, APlaceThatEntersAndLeavesInOneFrameIsNeverRememberedNorF
     EXPECT_FALSE(composition.hasInvalidations());
 }
 
+// A UI body that throws ends its frame early; what it did not reach leaves, what it made enters,
+// and the next frames run on a sound tree.
+enum class Thrower { Body, NodeFactory, RememberedValueFactory };
+
+class ThrowingFrameTest : public CompositionTest, public ::testing::WithParamInterface<Thrower> {
+protected:
+    static void throwFrom(Thrower thrower) {
+        switch (thrower) {
+        case Thrower::Body:
+            throw std::runtime_error("body broke");
+        case Thrower::NodeFactory:
+            emitNode<TestNode>(
+                std::source_location::current(),
+                []() -> std::unique_ptr<TestNode> { throw std::runtime_error("factory broke"); }, {}, {});
+            return;
+        case Thrower::RememberedValueFactory:
+            remember([]() -> int { throw std::runtime_error("value broke"); });
+            return;
+        }
+    }
+
+    // A section that remembers a value and holds a scope reading `tick`.
+    void Section(const std::string& name, const MutableState<int>& tick) {
+        group(std::source_location::current(), keys(name), [this, name, &tick] {
+            remember([&] { return Witness(name, events); });
+            restartableGroup(std::source_location::current(), [this, name, &tick] {
+                tick.get();
+                Leaf(name, &events);
+            });
+        });
+    }
+};
+
+TEST_P(ThrowingFrameTest, LeavesWhatItDidNotReachAndKeepsWhatItMade) {
+    MutableState<int> phase(0);
+    MutableState<int> tick(0);
+    composition.setContent([&] {
+        Box("column", [&] {
+            const bool broken = phase.get() == 1;
+            Section("a", tick);
+            if (broken) {
+                group(std::source_location::current(), [&] {
+                    remember([&] { return Witness("x", events); });
+                    Leaf("x", &events);
+                    throwFrom(GetParam());
+                });
+            }
+            Section("b", tick);
+        });
+    });
+    ASSERT_EQ(tree(), "root(column(a,b))");
+    events.clear();
+
+    tick.set(1);  // b's scope waits to re-run when the throw cuts the frame short
+    phase.set(1);
+    EXPECT_THROW(composition.runFrame(), std::runtime_error);
+    EXPECT_EQ(tree(), "root(column(a,x))");
+    EXPECT_THAT(events, ElementsAre("detach b", "attach x", "forget b", "remember x"));
+    EXPECT_FALSE(composition.hasInvalidations());
+    events.clear();
+
+    phase.set(0);
+    composition.runFrame();
+    EXPECT_EQ(tree(), "root(column(a,b))");
+    EXPECT_THAT(events, ElementsAre("detach x", "attach b", "forget x", "remember b"));
+    events.clear();
+
+    tick.set(2);
+    composition.runFrame();
+    EXPECT_EQ(tree(), "root(column(a,b))");
+    EXPECT_TRUE(events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Throwers, ThrowingFrameTest,
+                         ::testing::Values(Thrower::Body, Thrower::NodeFactory, Thrower::RememberedValueFactory));
+
+TEST_F(CompositionTest, ANodeWhoseFactoryThrewJoinsTheTreeWhenALaterRunMakesIt) {
+    MutableState<int> tick(0);
+    bool failing = true;
+    EXPECT_THROW(composition.setContent([&] {
+        Box("column", [&] {
+            tick.get();
+            emitNode<TestNode>(
+                std::source_location::current(),
+                [&] {
+                    if (failing) throw std::runtime_error("factory broke");
+                    return std::make_unique<TestNode>("late", &events);
+                },
+                {}, {});
+        });
+    }), std::runtime_error);
+    ASSERT_EQ(tree(), "root(column)");
+
+    failing = false;
+    tick.set(1);
+    composition.runFrame();
+    EXPECT_EQ(tree(), "root(column(late))");
+}
+
+// Disposing, or dropping the last owner, from inside a run or an apply waits until the frame ends.
+struct DisposalFromInside {
+    const char* name;
+    bool byForgottenValue;  // otherwise by the UI body itself
+    bool dropsOwner;        // otherwise calls dispose()
+    Events expected;
+};
+
+class DisposalFromInsideTest : public ::testing::TestWithParam<DisposalFromInside> {};
+
+// Runs `act` when forgotten.
+class ActsWhenForgotten : public RememberObserver {
+public:
+    explicit ActsWhenForgotten(std::function<void()> act) : act_(std::move(act)) {}
+    void onForgotten() override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+TEST_P(DisposalFromInsideTest, WaitsUntilTheFrameEnds) {
+    const auto& param = GetParam();
+    Events events;
+    auto root = std::make_shared<TestNode>("root", &events);
+    auto owned = std::make_unique<Composition>(root);
+    Composition* composition = owned.get();
+    const auto act = [&] {
+        if (param.dropsOwner)
+            owned.reset();
+        else
+            owned->dispose();
+    };
+    MutableState<int> phase(0);
+    composition->setContent([&] {
+        restartableGroup(std::source_location::current(), [&] {
+            const int now = phase.get();
+            remember([&] { return Witness("outer", events); });
+            Leaf("kept", &events);
+            if (now == 1 && param.byForgottenValue)
+                group(std::source_location::current(), [&] { remember([&] { return ActsWhenForgotten(act); }); });
+            if (now == 2 && !param.byForgottenValue) act();
+            if (now == 2) {
+                group(std::source_location::current(), [&] {
+                    remember([&] { return Witness("late", events); });
+                    Leaf("late", &events);
+                });
+            }
+        });
+    });
+    phase.set(1);
+    composition->runFrame();
+    events.clear();
+
+    phase.set(2);
+    composition->runFrame();
+
+    EXPECT_EQ(events, param.expected);
+    EXPECT_EQ(shape(*root), "root");
+    EXPECT_EQ(owned == nullptr, param.dropsOwner);
+    phase.set(3);  // wakes nobody: every scope left
+    if (owned) EXPECT_FALSE(owned->hasInvalidations());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisposalFromInsideTest,
+    ::testing::Values(
+        DisposalFromInside{"DisposedByItsBody", false, false, {"detach kept", "forget outer"}},
+        DisposalFromInside{"DroppedByItsBody", false, true, {"detach kept", "forget outer"}},
+        DisposalFromInside{"DroppedByAForgottenValue", true, true,
+                           {"attach late", "remember late", "detach kept", "detach late", "forget late",
+                            "forget outer"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -169,6 +170,21 @@ TEST(HostingViewController, PaintsTheBarAndPlacesTheNativeWidgetBelowIt) {
     coroutines::testing::runUntilIdle();
 }
 
+// A full-size coloured native view that notes the parent its widget has when it is released.
+void WatchedView(std::shared_ptr<uikit::UIView>& created, std::vector<GtkWidget*>& parentsWhenReleased,
+                 std::source_location site = std::source_location::current()) {
+    NativeView(
+        [&created] {
+            created = std::make_shared<ColouredView>();
+            return created;
+        },
+        Modifier().fillSize(),
+        [&parentsWhenReleased](std::shared_ptr<uikit::UIView> view) {
+            parentsWhenReleased.push_back(gtk_widget_get_parent(view->widget()));
+        },
+        site);
+}
+
 // What starts a web view's first load must not wait for a window to show the view.
 TEST(HostingViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
     gtk_init();
@@ -181,15 +197,7 @@ TEST(HostingViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
             effectRan = true;
             co_return;
         });
-        NativeView(
-            [&] {
-                created = std::make_shared<ColouredView>();
-                return created;
-            },
-            Modifier().fillSize(),
-            [&](std::shared_ptr<uikit::UIView> view) {
-                parentsWhenReleased.push_back(gtk_widget_get_parent(view->widget()));
-            });
+        WatchedView(created, parentsWhenReleased);
     });
     const auto view = controller->view();
     GtkWidget* canvas = view->widget();
@@ -202,6 +210,30 @@ TEST(HostingViewController, ComposesAndCreatesNativeViewsWithoutAWindow) {
     controller.reset();
     EXPECT_EQ(parentsWhenReleased, std::vector<GtkWidget*>{nullptr});
     EXPECT_EQ(gtk_widget_get_first_child(canvas), nullptr);
+    coroutines::testing::runUntilIdle();
+}
+
+// Nothing else holds the canvas here, so the controller's release frees it once the frame is over.
+TEST(HostingViewController, ABodyThatReleasesItsControllerLetsTheFrameEndFirst) {
+    gtk_init();
+    MutableState<bool> releasing{false};
+    std::shared_ptr<uikit::UIView> created;
+    std::vector<GtkWidget*> parentsWhenReleased;
+    std::shared_ptr<uikit::UIViewController> controller;
+    controller = HostingViewController([&] {
+        if (releasing.get()) controller.reset();
+        WatchedView(created, parentsWhenReleased);
+    });
+    bool canvasFinalized = false;
+    g_object_weak_ref(
+        G_OBJECT(controller->view()->widget()),
+        [](gpointer finalized, GObject*) { *static_cast<bool*>(finalized) = true; }, &canvasFinalized);
+    ASSERT_TRUE(coroutines::testing::runUntil([&] { return created != nullptr; }, 5s));
+
+    releasing.set(true);
+    ASSERT_TRUE(coroutines::testing::runUntil([&] { return canvasFinalized; }, 5s));
+    EXPECT_EQ(controller, nullptr);
+    EXPECT_EQ(parentsWhenReleased, std::vector<GtkWidget*>{nullptr});
     coroutines::testing::runUntilIdle();
 }
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,14 @@ struct BarOverView : testing::Test {
     MutableState<float> progress{0.5f};
     int factoryCalls = 0;
     std::vector<std::shared_ptr<UIView>> released;
+    std::function<void()> betweenBarAndView;
 
     std::unique_ptr<HeadlessHost> show() {
         return std::make_unique<HeadlessHost>(uikit::CGSize{320, 480}, [this] {
             Theme([this] {
                 Column(Modifier(), [this] {
                     if (barShown.get()) ProgressBar(progress.get(), Modifier().fillWidth());
+                    if (betweenBarAndView) betweenBarAndView();
                     NativeView(
                         [this] {
                             ++factoryCalls;
@@ -92,6 +96,43 @@ TEST_F(BarOverView, DisposeReleasesTheNativeViewOnce) {
     EXPECT_TRUE(host->nativeViews().empty());
     host.reset();
     EXPECT_EQ(released.size(), 1u);
+}
+
+TEST_F(BarOverView, AFrameThatThrowsShowsWhatItReachedAndLaterFramesRecover) {
+    betweenBarAndView = [this] {
+        if (barShown.get()) throw std::runtime_error("body broke");
+    };
+    auto host = show();
+    const auto view = host->nativeViews()[0];
+
+    barShown.set(true);
+    EXPECT_THROW(host->frame(), std::runtime_error);
+    EXPECT_THAT(released, testing::ElementsAre(view));
+    EXPECT_TRUE(host->nativeViews().empty());
+    EXPECT_EQ(host->layout(), (std::vector<LaidOutElement>{{"Column", CGRectMake(0, 0, 320, 4)},
+                                                           {"ProgressBar", CGRectMake(0, 0, 320, 4)}}));
+
+    barShown.set(false);
+    host->frame();
+    ASSERT_EQ(host->nativeViews().size(), 1u);
+    EXPECT_NE(host->nativeViews()[0], view);
+    EXPECT_EQ(factoryCalls, 2);
+}
+
+// The host a body drops lives on until the frame has ended, then everything leaves.
+TEST_F(BarOverView, ABodyThatDropsItsHostLetsTheFrameEndFirst) {
+    std::unique_ptr<HeadlessHost> host = show();
+    betweenBarAndView = [&] {
+        if (barShown.get()) host.reset();
+    };
+    const auto view = host->nativeViews()[0];
+
+    barShown.set(true);
+    HeadlessHost* running = host.get();
+    running->frame();
+    EXPECT_EQ(host, nullptr);
+    EXPECT_THAT(released, testing::ElementsAre(view));
+    EXPECT_EQ(factoryCalls, 1);
 }
 
 struct IndicatorCase {

@@ -21,7 +21,9 @@ class Composer;
 class Composition {
 public:
     explicit Composition(std::shared_ptr<Node> root);
-    ~Composition();  // disposes
+    // Disposes. From inside the composition's own frame (a UI body or an observer dropping its
+    // owner) the frame ends first and then disposes; the runtime stays alive until then.
+    ~Composition();
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
 
@@ -29,16 +31,19 @@ public:
     void setContent(std::function<void()> content);
     // Called whenever the composition wants runFrame() (a state it read changed).
     void setFrameRequester(std::function<void()> requester);
-    // Re-runs the invalidated scopes in tree order, then applies their changes.
+    // Re-runs the invalidated scopes in tree order, then applies their changes. When a UI body
+    // throws, what it reached is applied and what it did not reach leaves; then the exception
+    // goes on to the caller, and later frames work on that tree.
     void runFrame();
     bool hasInvalidations() const;
     // Everything leaves the UI: nodes are removed, remembered values forgotten, effects cancelled.
+    // Asked for from inside a frame, it happens when the frame ends.
     void dispose();
 
     const std::shared_ptr<Node>& root() const;
 
 private:
-    std::unique_ptr<detail::Composer> composer_;
+    std::shared_ptr<detail::Composer> composer_;
 };
 
 // A group whose body is kept and re-run alone when a state it read changes. The body outlives

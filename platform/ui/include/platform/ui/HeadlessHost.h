@@ -34,7 +34,8 @@ public:
     bool frameRequested() const { return frameRequested_; }
     // Lays out again at the new size.
     void setSize(uikit::CGSize size);
-    // Everything leaves the UI; native views are released.
+    // Everything leaves the UI; native views are released. A UI body may dispose or destroy its
+    // host: the frame ends first.
     void dispose();
 
     const std::vector<DrawRect>& drawOps() const;
@@ -45,7 +46,7 @@ public:
     const std::vector<std::shared_ptr<uikit::UIView>>& nativeViews() const;
 
 private:
-    std::unique_ptr<HostedComposition> composition_;
+    std::shared_ptr<HostedComposition> composition_;
     bool frameRequested_ = false;
 };
 

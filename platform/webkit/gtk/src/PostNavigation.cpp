@@ -13,7 +13,11 @@ namespace platform::webkit::gtk {
 // Shared with the pending async calls: each holds a reference, so a call that completes after the
 // navigation was dropped finds `abandoned` set and touches nothing else.
 struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
-    GObjectPtr<WebKitCookieManager> cookies;
+    // A cookie manager must not outlive its session: its last release then calls into the session's
+    // freed store. The view's session may go while the transfer runs, so the transfer keeps it, and
+    // keeps it a little longer than itself: the task of a cookie call still holds the manager while
+    // its callback drops the transfer's last reference.
+    GObjectPtr<WebKitNetworkSession> session;
     GObjectPtr<SoupSession> soup;
     GObjectPtr<SoupCookieJar> jar;
     GObjectPtr<SoupMessage> message;
@@ -35,6 +39,12 @@ struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
         return std::move(*holder);
     }
 
+    ~Transfer() {
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, session.release(),
+                        g_object_unref);
+    }
+
+    WebKitCookieManager* cookieManager() const { return webkit_network_session_get_cookie_manager(session.get()); }
     void send();
     void received(GBytes* body, GError* error);
     void finish(Outcome outcome) {
@@ -49,7 +59,7 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
     auto& transfer = *transfer_;
     transfer.done = std::move(done);
     transfer.uri = request.URL()->absoluteString().value_or("");
-    transfer.cookies = retain(webkit_network_session_get_cookie_manager(session));
+    transfer.session = retain(session);
     transfer.jar = adopt(soup_cookie_jar_new());
     transfer.soup = adopt(soup_session_new_with_options("user-agent", userAgent.c_str(), nullptr));
     soup_session_add_feature(transfer.soup.get(), SOUP_SESSION_FEATURE(transfer.jar.get()));
@@ -89,7 +99,7 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
 
     transfer.async([&](auto* data) {
         webkit_cookie_manager_get_cookies(
-            transfer.cookies.get(), transfer.uri.c_str(), transfer.cancellable.get(),
+            transfer.cookieManager(), transfer.uri.c_str(), transfer.cancellable.get(),
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto self = Transfer::take(data);
                 GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
@@ -151,7 +161,7 @@ void PostNavigation::Transfer::received(GBytes* rawBody, GError* error) {
     for (GSList* cookie = cookiesBack; cookie; cookie = cookie->next) {
         async([&](auto* data) {
             webkit_cookie_manager_add_cookie(
-                cookies.get(), static_cast<SoupCookie*>(cookie->data), cancellable.get(),
+                cookieManager(), static_cast<SoupCookie*>(cookie->data), cancellable.get(),
                 [](GObject* source, GAsyncResult* result, gpointer data) {
                     auto self = Transfer::take(data);
                     webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);

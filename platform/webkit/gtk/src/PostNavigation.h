@@ -25,7 +25,9 @@ public:
     };
     using Outcome = std::variant<Response, std::shared_ptr<foundation::NSError>>;
 
-    // Starts at once; `done` runs later on the main loop, unless this is destroyed first.
+    // Starts at once; `done` runs later on the main loop, unless this is destroyed first. It may be
+    // destroyed at any point, also after the view and its session: what its pending calls still need
+    // it keeps itself.
     PostNavigation(WebKitNetworkSession* session, const foundation::NSURLRequest& request,
                    const std::string& userAgent, std::function<void(Outcome)> done);
     ~PostNavigation();

@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 #include "platform/foundation/NSString.h"
+#include "platform/webkit/testserver/SilentServer.h"
 
 namespace platform::webkit::gtk::testing {
 namespace {
@@ -121,6 +122,38 @@ TEST_F(RequestTest, PostAndOtherLoadsReplaceEachOtherAsCancelled) {
                 ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -999", "start n2",
                             "fail-provisional n2 NSURLErrorDomain -999", "start n3", "commit n3", "finish n3"));
 }
+
+// A POST outlives its view: its calls complete after the view, and with an ephemeral session the
+// session too, are gone. The last reference to the session's cookie manager once went then, and
+// WebKit called through a null pointer.
+struct ReleaseCase {
+    std::string name;
+    bool midBody;
+};
+
+class ReleaseDuringPostTest : public EngineTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(ReleaseDuringPostTest, ReleasingTheViewIsSafeAndTheNextViewLoads) {
+    testserver::SilentServer silent;
+    if (GetParam().midBody) {
+        post(silent.url("/upload"), std::vector<std::uint8_t>(4 << 20, 'x'));
+        spinUntil([&] { return silent.connections() > 0; });
+        settle();
+    } else {
+        post(http().url("/echo"), {'x'});
+    }
+    makeWebView();
+    settle();
+
+    load(http().url("/page/Next"));
+    waitForEnd();
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ReleaseDuringPostTest,
+                         ::testing::Values(ReleaseCase{"WhileItsCookiesAreRead", false},
+                                           ReleaseCase{"MidBodyToASilentServer", true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace platform::webkit::gtk::testing

@@ -6,6 +6,7 @@
 
 #include "ErrorMapping.h"
 #include "NetworkSessions.h"
+#include "RequestHeaders.h"
 #include "platform/log/Guard.h"
 
 namespace platform::webkit::gtk {
@@ -85,9 +86,7 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
     transfer.host = g_uri_get_host(target);
     // A top-level navigation: its own site is the first party, so its cookies are not third-party.
     soup_message_set_first_party(transfer.message.get(), target);
-    SoupMessageHeaders* headers = soup_message_get_request_headers(transfer.message.get());
-    for (const auto& [name, value] : request.allHTTPHeaderFields())
-        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    addCallerHeaders(request, soup_message_get_request_headers(transfer.message.get()));
     const auto& body = request.HTTPBody();
     GBytesPtr bytes(body ? g_bytes_new(body->bytes(), body->length()) : g_bytes_new(nullptr, 0));
     soup_message_set_request_body_from_bytes(transfer.message.get(), nullptr, bytes.get());

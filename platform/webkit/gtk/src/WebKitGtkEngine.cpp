@@ -12,6 +12,7 @@
 #include "ErrorMapping.h"
 #include "NetworkSessions.h"
 #include "PostNavigation.h"
+#include "RequestHeaders.h"
 #include "ScriptResult.h"
 #include "platform/log/Guard.h"
 #include "platform/webkit/WKWebViewConfiguration.h"
@@ -190,8 +191,7 @@ NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& reques
     auto uri = request.URL()->absoluteString().value_or("");
     auto webRequest = adopt(webkit_uri_request_new(uri.c_str()));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))
-        for (const auto& [name, value] : request.allHTTPHeaderFields())
-            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        addCallerHeaders(request, headers);
     NavigationID id = this->request(uri);
     webkit_web_view_load_request(view_.get(), webRequest.get());
     return id;

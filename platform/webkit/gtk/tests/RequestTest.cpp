@@ -3,11 +3,13 @@
 
 #include "EngineFixture.h"
 #include "platform/foundation/NSString.h"
+#include "platform/log/testing/CapturedLog.h"
 #include "platform/webkit/testserver/SilentServer.h"
 
 namespace platform::webkit::gtk::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -52,6 +54,52 @@ TEST_F(RequestTest, HtmlWithBaseURLResolvesAgainstIt) {
     EXPECT_EQ(webView->URL()->absoluteString(), base);
     EXPECT_EQ(textOf(evaluate("document.querySelector('a').href").first), http().url("/page/Relative"));
 }
+
+// Fields the loading system keeps for itself, and fields that cannot go on the wire whole, stay off it
+// for WebKit's own loads and for the POSTs sent in its place. Sent as given, a length on a GET left
+// the server waiting for a body and the load hanging, and a NUL cut a value short.
+class WireHeadersTest : public EngineTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
+    logging::testing::CapturedLog log;
+    const std::map<std::string, std::string> fields = {{"Host", "elsewhere.test"},
+                                                       {"Content-Length", "5"},
+                                                       {"Connection", "close"},
+                                                       {"Authorization", "Basic eA=="},
+                                                       {"X-Nul", std::string("cut\0here", 8)},
+                                                       {"X-Split", "a\r\nInjected: yes"},
+                                                       {"X-Test", "yes"}};
+    const std::vector<std::uint8_t> body = {'s', 'e', 'v', 'e', 'n', '!', '!'};
+    if (GetParam() == "POST")
+        post(http().url("/echo"), body, fields);
+    else
+        load(http().url("/echo"), fields);
+    waitForEnd();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    const auto received = http().lastRequestFor("/echo");
+    EXPECT_EQ(received.method, GetParam());
+    EXPECT_EQ(received.headers.at("host"), "127.0.0.1:" + std::to_string(http().port()));
+    EXPECT_EQ(received.headers.at("x-test"), "yes");
+    for (const char* absent : {"authorization", "x-nul", "x-split", "injected"})
+        EXPECT_FALSE(received.headers.contains(absent)) << absent;
+    if (received.headers.contains("connection")) EXPECT_NE(received.headers.at("connection"), "close");
+    if (GetParam() == "POST") {
+        EXPECT_EQ(received.body, body);
+        EXPECT_EQ(received.headers.at("content-length"), "7");
+    } else {
+        EXPECT_FALSE(received.headers.contains("content-length"));
+    }
+    EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Nul")));
+    EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Split")));
+
+    load(http().url("/page/Next"));
+    waitForEnd(2);
+    EXPECT_EQ(delegate->events.back(), "finish n2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, WireHeadersTest, ::testing::Values("GET", "POST"),
+                         [](const auto& info) { return info.param; });
 
 struct PostCase {
     std::string name;

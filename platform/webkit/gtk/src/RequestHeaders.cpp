@@ -1,0 +1,68 @@
+#include "RequestHeaders.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/log/Log.h"
+
+namespace platform::webkit::gtk {
+namespace {
+
+constexpr std::array<std::string_view, 7> reservedFields = {
+    "Authorization",       "Connection",       "Content-Length", "Host", "Proxy-Authenticate",
+    "Proxy-Authorization", "WWW-Authenticate",
+};
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+               return g_ascii_tolower(x) == g_ascii_tolower(y);
+           });
+}
+
+bool isReserved(std::string_view name) {
+    return std::ranges::any_of(reservedFields, [&](std::string_view reserved) { return sameName(name, reserved); });
+}
+
+bool isToken(std::string_view name) {
+    return !name.empty() && std::ranges::all_of(name, [](char c) {
+        return g_ascii_isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+    });
+}
+
+bool fitsOnItsLine(std::string_view value) { return value.find_first_of(std::string_view("\0\r\n", 3)) == value.npos; }
+
+// A name that is no token may hold anything; the log line shows it escaped, on one line.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (char c : text) {
+        if (g_ascii_isprint(c) && c != '\\') {
+            shown += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeaders* headers) {
+    for (const auto& [name, value] : request.allHTTPHeaderFields()) {
+        if (!isToken(name)) {
+            logging::log().w([&] { return "Header field not sent, its name is no token: \"" + printable(name) + "\""; });
+        } else if (isReserved(name)) {
+            continue;
+        } else if (!fitsOnItsLine(value)) {
+            logging::log().w([&] { return "Header field not sent, its value holds a NUL or a line break: " + name; });
+        } else {
+            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        }
+    }
+}
+
+}  // namespace platform::webkit::gtk

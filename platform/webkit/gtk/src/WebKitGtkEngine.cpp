@@ -11,6 +11,7 @@
 
 #include "ErrorMapping.h"
 #include "NetworkSessions.h"
+#include "PageContent.h"
 #include "PostNavigation.h"
 #include "RequestHeaders.h"
 #include "ScriptResult.h"
@@ -201,7 +202,7 @@ NavigationID WebKitGtkEngine::loadHTMLString(const std::string& html, const std:
     cancelPost();
     auto base = baseURL ? baseURL->absoluteString() : std::nullopt;
     NavigationID id = request(base.value_or("about:blank"));
-    webkit_web_view_load_html(view_.get(), html.c_str(), base ? base->c_str() : nullptr);
+    loadHtmlText(view_.get(), html, base ? base->c_str() : nullptr);
     return id;
 }
 
@@ -270,13 +271,8 @@ void WebKitGtkEngine::showPostResponse(PostNavigation::Outcome outcome) {
     auto& response = std::get<PostNavigation::Response>(outcome);
     if (active_) active_->uri = response.finalURI;
     showingPostResponse_ = true;
-    // WebKit refuses an empty body; an empty page stands in for it.
-    if (g_bytes_get_size(response.body.get()) == 0)
-        webkit_web_view_load_html(view_.get(), "", response.finalURI.c_str());
-    else
-        webkit_web_view_load_bytes(view_.get(), response.body.get(), response.mimeType.c_str(),
-                                   response.charset.empty() ? nullptr : response.charset.c_str(),
-                                   response.finalURI.c_str());
+    loadPageContent(view_.get(), response.body.get(), response.mimeType.c_str(),
+                    response.charset.empty() ? nullptr : response.charset.c_str(), response.finalURI.c_str());
 }
 
 void WebKitGtkEngine::fail(const std::shared_ptr<foundation::NSError>& error) {

@@ -101,6 +101,33 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Engine, WireHeadersTest, ::testing::Values("GET", "POST"),
                          [](const auto& info) { return info.param; });
 
+// HTML goes to WebKit by its length: a NUL once ended the page there, and the markup after it
+// (the adapter's own closing text included) was lost. WebKit refuses empty content outright.
+struct HtmlCase {
+    std::string name;
+    std::string html;
+    std::string probe;
+    std::string expected;
+};
+
+class HtmlTextTest : public EngineTest, public ::testing::WithParamInterface<HtmlCase> {};
+
+TEST_P(HtmlTextTest, TheWholeTextIsThePage) {
+    webView->loadHTMLString(GetParam().html, nullptr);
+    waitForEnd();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(textOf(evaluate(GetParam().probe).first), GetParam().expected);
+    EXPECT_EQ(webView->URL()->absoluteString(), "about:blank");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, HtmlTextTest,
+    ::testing::Values(HtmlCase{"NulInside", std::string("<p>before</p>\0<p id='after'>after</p>", 37),
+                               "document.getElementById('after')?.textContent ?? 'lost'", "after"},
+                      HtmlCase{"Empty", "", "String(document.body.childNodes.length)", "0"}),
+    [](const auto& info) { return info.param.name; });
+
 struct PostCase {
     std::string name;
     std::vector<std::uint8_t> body;

@@ -65,4 +65,10 @@ void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeader
     }
 }
 
+bool userAgentFitsTheWire(std::string_view userAgent) {
+    if (fitsOnItsLine(userAgent)) return true;
+    logging::log().w([] { return "User agent not set, it holds a NUL or a line break"; });
+    return false;
+}
+
 }  // namespace platform::webkit::gtk

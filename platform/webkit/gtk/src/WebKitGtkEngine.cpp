@@ -361,6 +361,7 @@ void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCo
 }
 
 void WebKitGtkEngine::setCustomUserAgent(const std::optional<std::string>& userAgent) {
+    if (userAgent && !userAgentFitsTheWire(*userAgent)) return;
     webkit_settings_set_user_agent(settings_.get(), userAgent ? userAgent->c_str() : nullptr);
 }
 

@@ -75,5 +75,17 @@ TEST(RequestHeadersTest, AFieldThatCannotGoOnTheWireWholeIsRefusedWithALogLine) 
     EXPECT_THAT(log.lines(), Each(Field(&LogLine::severity, Severity::Warn)));
 }
 
+TEST(RequestHeadersTest, AUserAgentThatCannotGoOnTheWireWholeIsRefusedWithALogLine) {
+    CapturedLog log;
+    EXPECT_TRUE(userAgentFitsTheWire("Agent/1.0 (X11; Linux x86_64)"));
+    EXPECT_TRUE(log.lines().empty());
+    for (const auto& agent : {std::string("Agent/1\0cut", 11), std::string("Agent/1\r\nX-Injected: yes"),
+                              std::string("Agent/1\n")}) {
+        log.clear();
+        EXPECT_FALSE(userAgentFitsTheWire(agent));
+        EXPECT_EQ(log.lines(), (std::vector<LogLine>{{Severity::Warn, "User agent not set, it holds a NUL or a line break"}}));
+    }
+}
+
 }  // namespace
 }  // namespace platform::webkit::gtk

@@ -57,7 +57,7 @@ TEST_F(RequestTest, HtmlWithBaseURLResolvesAgainstIt) {
 
 // Fields the loading system keeps for itself, and fields that cannot go on the wire whole, stay off it
 // for WebKit's own loads and for the POSTs sent in its place. Sent as given, a length on a GET left
-// the server waiting for a body and the load hanging, and a NUL cut a value short.
+// the server waiting for a body and the load hanging, and a NUL cut a value (the user agent too) short.
 class WireHeadersTest : public EngineTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
@@ -70,6 +70,7 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
                                                        {"X-Split", "a\r\nInjected: yes"},
                                                        {"X-Test", "yes"}};
     const std::vector<std::uint8_t> body = {'s', 'e', 'v', 'e', 'n', '!', '!'};
+    webView->setCustomUserAgent(std::string("Agent/1\0cut", 11));
     if (GetParam() == "POST")
         post(http().url("/echo"), body, fields);
     else
@@ -81,6 +82,7 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
     EXPECT_EQ(received.method, GetParam());
     EXPECT_EQ(received.headers.at("host"), "127.0.0.1:" + std::to_string(http().port()));
     EXPECT_EQ(received.headers.at("x-test"), "yes");
+    EXPECT_THAT(received.userAgent, StartsWith("Mozilla/5.0"));
     for (const char* absent : {"authorization", "x-nul", "x-split", "injected"})
         EXPECT_FALSE(received.headers.contains(absent)) << absent;
     if (received.headers.contains("connection")) EXPECT_NE(received.headers.at("connection"), "close");
@@ -92,6 +94,7 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
     }
     EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Nul")));
     EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Split")));
+    EXPECT_THAT(log.messages(), Contains("User agent not set, it holds a NUL or a line break"));
 
     load(http().url("/page/Next"));
     waitForEnd(2);

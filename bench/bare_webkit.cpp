@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "platform/glib/Owned.h"
+
 namespace {
 
 constexpr const char* kUserAgent =
@@ -23,16 +25,14 @@ struct Options {
 
 void trustCertificate(const Options& options) {
     if (!options.certificatePath) return;
-    GError* error = nullptr;
-    GTlsCertificate* certificate = g_tls_certificate_new_from_file(options.certificatePath, &error);
+    GError* rawError = nullptr;
+    auto certificate = platform::glib::adopt(g_tls_certificate_new_from_file(options.certificatePath, &rawError));
     if (!certificate) {
-        std::fprintf(stderr, "bare_webkit: %s\n", error->message);
-        g_error_free(error);
+        std::fprintf(stderr, "bare_webkit: %s\n", platform::glib::adopt(rawError)->message);
         return;
     }
-    webkit_network_session_allow_tls_certificate_for_host(webkit_network_session_get_default(), certificate,
+    webkit_network_session_allow_tls_certificate_for_host(webkit_network_session_get_default(), certificate.get(),
                                                           options.host);
-    g_object_unref(certificate);
 }
 
 void reportPhase(WebKitWebView*, WebKitLoadEvent event, gpointer) {
@@ -70,9 +70,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Options options{argv[1], argc == 4 ? argv[2] : nullptr, argc == 4 ? argv[3] : nullptr};
-    GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
-    g_signal_connect(application, "activate", G_CALLBACK(activate), &options);
-    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
-    g_object_unref(application);
-    return status;
+    auto application = platform::glib::adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
+    g_signal_connect(application.get(), "activate", G_CALLBACK(activate), &options);
+    return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }

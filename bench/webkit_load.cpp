@@ -17,7 +17,7 @@
 
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 #include "platform/webkit/testserver/TestServer.h"
 
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     for (const char* keyPath : {"estimatedProgress", "title", "URL", "canGoBack", "canGoForward"})
         webView->addObserver(counter, keyPath, foundation::NSKeyValueObservingOptionNew, nullptr);
 
-    auto session = webkit::gtk::adopt(webkit_network_session_new_ephemeral());
-    auto direct = webkit::gtk::retain(
+    auto session = glib::adopt(webkit_network_session_new_ephemeral());
+    auto direct = glib::retain(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session.get(), nullptr)));
     int directFinished = 0;
     g_signal_connect(direct.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/glib/Owned.h"
+
 namespace {
 
 guint slowImageMilliseconds = 2500;
@@ -65,10 +67,9 @@ void respond(SoupServerMessage* message, const char* type, const std::string& bo
 }
 
 gboolean finishSlowImage(gpointer data) {
-    auto* message = static_cast<SoupServerMessage*>(data);
-    respond(message, "image/svg+xml", kBanner);
-    soup_server_message_unpause(message);
-    g_object_unref(message);
+    platform::glib::Owned<SoupServerMessage> message(static_cast<SoupServerMessage*>(data));
+    respond(message.get(), "image/svg+xml", kBanner);
+    soup_server_message_unpause(message.get());
     return G_SOURCE_REMOVE;
 }
 
@@ -76,7 +77,7 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
     logRequest(message, path);
     if (std::string(path) == "/slow/banner.svg") {
         soup_server_message_pause(message);
-        g_timeout_add(slowImageMilliseconds, finishSlowImage, g_object_ref(message));
+        g_timeout_add(slowImageMilliseconds, finishSlowImage, platform::glib::retain(message).release());
         return;
     }
     const std::string html = pageFor(path);
@@ -87,9 +88,8 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
     respond(message, "text/html; charset=utf-8", html);
 }
 
-int fail(const char* what, GError* error) {
+int fail(const char* what, const platform::glib::Owned<GError>& error) {
     std::fprintf(stderr, "demo_service: %s: %s\n", what, error ? error->message : "unknown error");
-    if (error) g_error_free(error);
     return 1;
 }
 
@@ -114,22 +114,21 @@ int main(int argc, char** argv) {
     }
     if (!logPath.empty()) {
         requestLog = std::fopen(logPath.c_str(), "a");
-        if (!requestLog) return fail("cannot open the log", nullptr);
+        if (!requestLog) return fail("cannot open the log", {});
     }
 
-    GError* error = nullptr;
-    GTlsCertificate* certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
-    if (!certificate) return fail("cannot read the certificate", error);
-    SoupServer* server = soup_server_new("tls-certificate", certificate, nullptr);
-    g_object_unref(certificate);
-    soup_server_add_handler(server, nullptr, handle, nullptr, nullptr);
-    if (!soup_server_listen_local(server, port, SOUP_SERVER_LISTEN_HTTPS, &error)) {
-        const bool denied = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED);
+    GError* rawError = nullptr;
+    auto certificate = platform::glib::adopt(g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &rawError));
+    if (!certificate) return fail("cannot read the certificate", platform::glib::adopt(rawError));
+    auto server = platform::glib::adopt(soup_server_new("tls-certificate", certificate.get(), nullptr));
+    soup_server_add_handler(server.get(), nullptr, handle, nullptr, nullptr);
+    if (!soup_server_listen_local(server.get(), port, SOUP_SERVER_LISTEN_HTTPS, &rawError)) {
+        auto error = platform::glib::adopt(rawError);
         fail("cannot listen", error);
-        return denied ? 3 : 1;
+        return g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? 3 : 1;
     }
     std::fprintf(stderr, "demo_service: serving https://localhost:%u/page/application-mobile\n", port);
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    g_main_loop_run(loop);
+    // Serves until the process is stopped.
+    g_main_loop_run(g_main_loop_new(nullptr, FALSE));
     return 0;
 }

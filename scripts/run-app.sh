@@ -7,10 +7,6 @@ set -euo pipefail
 build=$1
 app="$build/iosApp/iosApp"
 service="$build/demo/demo_service"
-if [ ! -x "$app" ]; then
-  echo "Built everything; the app itself ($app) is not part of the build yet, so nothing was started."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display to open the app's window on. On a machine without one, try: xvfb-run -a make run" >&2
   exit 1

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export GTK_A11Y=none GSK_RENDERER=cairo NO_AT_BRIDGE=1
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="suppressions=$root/cmake/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"

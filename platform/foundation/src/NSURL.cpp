@@ -10,13 +10,12 @@
 
 #include <glib.h>
 
+#include "platform/glib/Owned.h"
+
 namespace platform::foundation {
 namespace {
 
-struct UriDeleter {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriHandle = std::unique_ptr<GUri, UriDeleter>;
+using UriHandle = glib::Owned<GUri>;
 
 bool allowedInReference(unsigned char c) {
     return g_ascii_isalnum(c) || (c != 0 && std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr);

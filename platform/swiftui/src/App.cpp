@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "SceneWindow.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::swiftui {
 namespace {
-
-struct ApplicationUnref {
-    void operator()(GtkApplication* application) const { g_object_unref(application); }
-};
 
 struct RunningApp {
     const App& app;
@@ -26,7 +23,7 @@ struct RunningApp {
 
 void runApp(const App& app) {
     // No identifier: every launch is an instance of its own, as an app process is.
-    std::unique_ptr<GtkApplication, ApplicationUnref> application(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
+    auto application = glib::adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
     RunningApp running{app, {}, {}};
     g_signal_connect(application.get(), "activate", G_CALLBACK(+[](GtkApplication* application, RunningApp* running) {
                          try {

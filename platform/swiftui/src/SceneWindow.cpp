@@ -22,29 +22,27 @@ const AnyUIViewControllerRepresentable& asWrapper(const AnyView& view) {
 }  // namespace
 
 SceneWindow::SceneWindow(GtkApplication* application, const Scene& scene)
-    : wrapper_(findWrapper(scene.makeContent())), window_(GTK_WINDOW(gtk_application_window_new(application))) {
-    g_object_ref(window_);
-    gtk_window_set_default_size(window_, WindowGroup::defaultWidth, WindowGroup::defaultHeight);
-    gtk_window_set_resizable(window_, TRUE);
+    : wrapper_(findWrapper(scene.makeContent())), window_(glib::retain(GTK_WINDOW(gtk_application_window_new(application)))) {
+    gtk_window_set_default_size(window_.get(), WindowGroup::defaultWidth, WindowGroup::defaultHeight);
+    gtk_window_set_resizable(window_.get(), TRUE);
 
     UIViewControllerRepresentableContext context;
     controller_ = asWrapper(wrapper_).makeController(context);
     if (GtkWidget* widget = controller_->view()->widget()) {
         gtk_widget_set_hexpand(widget, TRUE);
         gtk_widget_set_vexpand(widget, TRUE);
-        gtk_window_set_child(window_, widget);
+        gtk_window_set_child(window_.get(), widget);
     }
     update();
 
-    g_signal_connect_swapped(window_, "realize", G_CALLBACK(+[](SceneWindow* self) { self->watchSize(); }), this);
-    gtk_window_present(window_);
+    g_signal_connect_swapped(window_.get(), "realize", G_CALLBACK(+[](SceneWindow* self) { self->watchSize(); }), this);
+    gtk_window_present(window_.get());
 }
 
 SceneWindow::~SceneWindow() {
     if (surface_) g_signal_handlers_disconnect_by_data(surface_, this);
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_window_destroy(window_);
-    g_object_unref(window_);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    gtk_window_destroy(window_.get());
 }
 
 void SceneWindow::update() {
@@ -54,7 +52,7 @@ void SceneWindow::update() {
 
 // The wrapper is updated whenever the window's surface changes size.
 void SceneWindow::watchSize() {
-    surface_ = gtk_native_get_surface(GTK_NATIVE(window_));
+    surface_ = gtk_native_get_surface(GTK_NATIVE(window_.get()));
     auto sizeChanged = +[](GdkSurface* surface, GParamSpec*, SceneWindow* self) {
         const int width = gdk_surface_get_width(surface);
         const int height = gdk_surface_get_height(surface);
@@ -65,7 +63,7 @@ void SceneWindow::watchSize() {
     };
     g_signal_connect(surface_, "notify::width", G_CALLBACK(sizeChanged), this);
     g_signal_connect(surface_, "notify::height", G_CALLBACK(sizeChanged), this);
-    g_signal_connect_swapped(window_, "unrealize", G_CALLBACK(+[](SceneWindow* self) {
+    g_signal_connect_swapped(window_.get(), "unrealize", G_CALLBACK(+[](SceneWindow* self) {
                                  g_signal_handlers_disconnect_by_data(self->surface_, self);
                                  self->surface_ = nullptr;
                              }),

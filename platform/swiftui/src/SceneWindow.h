@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/glib/Owned.h"
 #include "platform/swiftui/Scene.h"
 #include "platform/swiftui/UIViewControllerRepresentable.h"
 
@@ -25,7 +26,7 @@ private:
 
     AnyView wrapper_;
     std::shared_ptr<uikit::UIViewController> controller_;
-    GtkWindow* window_;
+    glib::Owned<GtkWindow> window_;
     GdkSurface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;

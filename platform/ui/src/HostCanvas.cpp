@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "HostedComposition.h"
+#include "platform/glib/Owned.h"
 #include "platform/log/Guard.h"
 
 // The canvas is a plain GtkWidget subclass. Until it is realized there is no frame clock, so frames
@@ -66,7 +67,7 @@ bool frame(PlatformUiHostCanvas* self) {
 }
 
 gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
-    g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(widget));
+    auto held = glib::retain(widget);
     auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     // A request made while the frame ran found this callback still installed.
     return (self->composition && frame(self)) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
@@ -75,13 +76,13 @@ gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
 void tickRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->tickId = 0; }
 
 gboolean runSourceFrame(gpointer data) {
-    g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(data));
+    auto held = glib::retain(GTK_WIDGET(data));
     auto* self = PLATFORM_UI_HOST_CANVAS(data);
     const bool wantsMore = self->composition && frame(self);
-    if (wantsMore && !gtk_widget_get_realized(held)) return G_SOURCE_CONTINUE;
+    if (wantsMore && !gtk_widget_get_realized(held.get())) return G_SOURCE_CONTINUE;
     self->sourceId = 0;
     // Realized while this source was pending: the frame clock takes over.
-    if (wantsMore) requestFrame(held);
+    if (wantsMore) requestFrame(held.get());
     return G_SOURCE_REMOVE;
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/coroutines/Task.h"
 #include "platform/coroutines/testing/RunLoop.h"
+#include "platform/glib/Owned.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "platform/ui/HostingViewController.h"
 #include "platform/ui/Effects.h"
@@ -55,19 +56,17 @@ public:
 class Rendering {
 public:
     explicit Rendering(GtkWidget* widget) : width_(gtk_widget_get_width(widget)), height_(gtk_widget_get_height(widget)) {
-        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+        auto paintable = glib::adopt(gtk_widget_paintable_new(widget));
         GtkSnapshot* snapshot = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, snapshot, width_, height_);
+        gdk_paintable_snapshot(paintable.get(), snapshot, width_, height_);
         GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
         const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+        auto texture = glib::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
         pixels_.resize(static_cast<size_t>(width_) * height_);
         // The default memory format is premultiplied BGRA, which reads as ARGB words here.
-        gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels_.data()), static_cast<gsize>(width_) * 4);
-        g_object_unref(texture);
+        gdk_texture_download(texture.get(), reinterpret_cast<guchar*>(pixels_.data()), static_cast<gsize>(width_) * 4);
         gsk_render_node_unref(node);
-        g_object_unref(paintable);
     }
 
     uint32_t rgb(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }

@@ -8,21 +8,17 @@ UIView::UIView() = default;
 
 UIView::UIView(CGRect frame) : frame_(frame) {}
 
-UIView::~UIView() {
-    if (widget_) g_object_unref(widget_);
-}
+UIView::~UIView() = default;
 
 void UIView::setUserInteractionEnabled(bool enabled) {
     userInteractionEnabled_ = enabled;
     // Insensitive, not just untargetable: a focused widget would still take keys otherwise.
-    if (widget_) gtk_widget_set_sensitive(widget_, enabled);
+    if (widget_) gtk_widget_set_sensitive(widget_.get(), enabled);
 }
 
 void UIView::setWidget(GtkWidget* widget) {
-    if (widget) g_object_ref_sink(widget);
-    if (widget_) g_object_unref(widget_);
-    widget_ = widget;
-    if (widget_) gtk_widget_set_sensitive(widget_, userInteractionEnabled_);
+    widget_ = glib::retain(widget);
+    if (widget_) gtk_widget_set_sensitive(widget_.get(), userInteractionEnabled_);
 }
 
 }  // namespace platform::uikit

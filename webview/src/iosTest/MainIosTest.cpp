@@ -16,6 +16,7 @@
 #include "iosApp/iOSApp.h"
 #include "main.ios.h"
 #include "platform/coroutines/testing/RunLoop.h"
+#include "platform/glib/Owned.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "platform/swiftui/SafeArea.h"
 #include "platform/uikit/CGGeometry.h"
@@ -75,15 +76,13 @@ std::vector<LogLine> warnings(const std::vector<LogLine>& lines) {
 class ShownController {
 public:
     explicit ShownController(std::shared_ptr<platform::uikit::UIViewController> controller)
-        : controller_(std::move(controller)), window_(GTK_WINDOW(gtk_window_new())) {
-        g_object_ref(window_);
-        gtk_window_set_default_size(window_, 390, 844);
-        gtk_window_set_child(window_, controller_->view()->widget());
-        gtk_window_present(window_);
+        : controller_(std::move(controller)), window_(platform::glib::retain(GTK_WINDOW(gtk_window_new()))) {
+        gtk_window_set_default_size(window_.get(), 390, 844);
+        gtk_window_set_child(window_.get(), controller_->view()->widget());
+        gtk_window_present(window_.get());
     }
     ~ShownController() {
-        gtk_window_destroy(window_);
-        g_object_unref(window_);
+        gtk_window_destroy(window_.get());
         controller_.reset();
         platform::coroutines::testing::runUntilIdle();
     }
@@ -91,7 +90,7 @@ public:
 
 private:
     std::shared_ptr<platform::uikit::UIViewController> controller_;
-    GtkWindow* window_;
+    platform::glib::Owned<GtkWindow> window_;
 };
 
 bool isServicePageRequest(const platform::webkit::testing::RecordedRequest& request) {

@@ -9,7 +9,7 @@ namespace platform::webkit::gtk {
 namespace {
 
 struct TrustedCertificate {
-    GObjectPtr<GTlsCertificate> certificate;
+    glib::Owned<GTlsCertificate> certificate;
     std::string host;
 };
 
@@ -22,8 +22,8 @@ std::vector<TrustedCertificate>& trustedCertificates() {
 
 bool trustCertificateForHost(const std::string& pemPath, const std::string& host) {
     GError* rawError = nullptr;
-    GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pemPath.c_str(), &rawError));
-    GErrorPtr error(rawError);
+    glib::Owned<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pemPath.c_str(), &rawError));
+    glib::Owned<GError> error(rawError);
     if (!certificate) return false;
     trustedCertificates().push_back({std::move(certificate), host});
     return true;
@@ -35,9 +35,9 @@ bool isTrustedCertificate(GTlsCertificate* certificate, const std::string& host)
     });
 }
 
-GObjectPtr<WebKitNetworkSession> networkSessionFor(bool ephemeral) {
-    auto session = ephemeral ? adopt(webkit_network_session_new_ephemeral())
-                             : retain(webkit_network_session_get_default());
+glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral) {
+    auto session = ephemeral ? glib::adopt(webkit_network_session_new_ephemeral())
+                             : glib::retain(webkit_network_session_get_default());
     for (const auto& trusted : trustedCertificates())
         webkit_network_session_allow_tls_certificate_for_host(session.get(), trusted.certificate.get(),
                                                               trusted.host.c_str());

@@ -6,12 +6,12 @@
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk {
 
 // A new ephemeral session, or WebKit's default one; either carries every trusted certificate.
-GObjectPtr<WebKitNetworkSession> networkSessionFor(bool ephemeral);
+glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral);
 
 // Whether `certificate` was trusted for `host` through trustCertificateForHost.
 bool isTrustedCertificate(GTlsCertificate* certificate, const std::string& host);

@@ -1,6 +1,6 @@
 #include "PageContent.h"
 
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk {
 
@@ -14,7 +14,7 @@ void loadPageContent(WebKitWebView* view, GBytes* content, const char* mimeType,
 }
 
 void loadHtmlText(WebKitWebView* view, std::string_view html, const char* baseURI) {
-    GBytesPtr content(g_bytes_new(html.data(), html.size()));
+    glib::Owned<GBytes> content(g_bytes_new(html.data(), html.size()));
     loadPageContent(view, content.get(), "text/html", "UTF-8", baseURI);
 }
 

@@ -18,11 +18,11 @@ struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
     // freed store. The view's session may go while the transfer runs, so the transfer keeps it, and
     // keeps it a little longer than itself: the task of a cookie call still holds the manager while
     // its callback drops the transfer's last reference.
-    GObjectPtr<WebKitNetworkSession> session;
-    GObjectPtr<SoupSession> soup;
-    GObjectPtr<SoupCookieJar> jar;
-    GObjectPtr<SoupMessage> message;
-    GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
+    glib::Owned<WebKitNetworkSession> session;
+    glib::Owned<SoupSession> soup;
+    glib::Owned<SoupCookieJar> jar;
+    glib::Owned<SoupMessage> message;
+    glib::Owned<GCancellable> cancellable = glib::adopt(g_cancellable_new());
     std::string uri;
     std::string host;
     std::function<void(Outcome)> done;
@@ -60,12 +60,12 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
     auto& transfer = *transfer_;
     transfer.done = std::move(done);
     transfer.uri = request.URL()->absoluteString().value_or("");
-    transfer.session = retain(session);
-    transfer.jar = adopt(soup_cookie_jar_new());
-    transfer.soup = adopt(soup_session_new_with_options("user-agent", userAgent.c_str(), nullptr));
+    transfer.session = glib::retain(session);
+    transfer.jar = glib::adopt(soup_cookie_jar_new());
+    transfer.soup = glib::adopt(soup_session_new_with_options("user-agent", userAgent.c_str(), nullptr));
     soup_session_add_feature(transfer.soup.get(), SOUP_SESSION_FEATURE(transfer.jar.get()));
 
-    transfer.message = adopt(soup_message_new(request.HTTPMethod().c_str(), transfer.uri.c_str()));
+    transfer.message = glib::adopt(soup_message_new(request.HTTPMethod().c_str(), transfer.uri.c_str()));
     if (!transfer.message) {
         transfer.failure = badURLError(transfer.uri);
         transfer.async([](auto* data) {
@@ -88,7 +88,7 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
     soup_message_set_first_party(transfer.message.get(), target);
     addCallerHeaders(request, soup_message_get_request_headers(transfer.message.get()));
     const auto& body = request.HTTPBody();
-    GBytesPtr bytes(body ? g_bytes_new(body->bytes(), body->length()) : g_bytes_new(nullptr, 0));
+    glib::Owned<GBytes> bytes(body ? g_bytes_new(body->bytes(), body->length()) : g_bytes_new(nullptr, 0));
     soup_message_set_request_body_from_bytes(transfer.message.get(), nullptr, bytes.get());
     g_signal_connect(transfer.message.get(), "accept-certificate",
                      G_CALLBACK(+[](SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer data) {
@@ -124,8 +124,8 @@ void PostNavigation::Transfer::send() {
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto self = Transfer::take(data);
                 GError* rawError = nullptr;
-                GBytesPtr body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &rawError));
-                GErrorPtr error(rawError);
+                glib::Owned<GBytes> body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &rawError));
+                glib::Owned<GError> error(rawError);
                 logging::reportingExceptions("POST navigation", [&] {
                     if (!self->abandoned) self->received(body.release(), error.get());
                 });
@@ -135,14 +135,14 @@ void PostNavigation::Transfer::send() {
 }
 
 void PostNavigation::Transfer::received(GBytes* rawBody, GError* error) {
-    GBytesPtr body(rawBody);
+    glib::Owned<GBytes> body(rawBody);
     if (error) {
         if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE))
             return finish(certificateError(soup_message_get_tls_peer_certificate_errors(message.get()), uri));
         return finish(loadError(*error, uri));
     }
     Response answer;
-    GCharPtr finalURI(g_uri_to_string(soup_message_get_uri(message.get())));
+    glib::Owned<char> finalURI(g_uri_to_string(soup_message_get_uri(message.get())));
     answer.finalURI = finalURI.get();
     answer.body = std::move(body);
     GHashTable* parameters = nullptr;

@@ -11,7 +11,7 @@
 
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURLRequest.h"
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk {
 
@@ -19,7 +19,7 @@ class PostNavigation {
 public:
     struct Response {
         std::string finalURI;  // after the redirects libsoup followed
-        GBytesPtr body;
+        glib::Owned<GBytes> body;
         std::string mimeType;
         std::string charset;
     };

@@ -11,7 +11,7 @@
 #include "platform/foundation/NSNull.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk {
 
@@ -20,7 +20,7 @@ using namespace foundation;
 namespace {
 
 std::string textOf(JSCValue* value) {
-    GCharPtr text(jsc_value_to_string(value));
+    glib::Owned<char> text(jsc_value_to_string(value));
     return text ? text.get() : "";
 }
 
@@ -31,23 +31,22 @@ id objectFrom(JSCValue* value) {
     if (jsc_value_is_number(value)) return NSNumber::numberWithDouble(jsc_value_to_double(value));
     if (jsc_value_is_string(value)) return NSString::stringWithString(textOf(value));
     if (jsc_value_is_array(value)) {
-        auto length = adopt(jsc_value_object_get_property(value, "length"));
+        auto length = glib::adopt(jsc_value_object_get_property(value, "length"));
         auto count = static_cast<guint>(jsc_value_to_int32(length.get()));
         std::vector<id> elements;
         for (guint index = 0; index < count; ++index) {
-            auto element = adopt(jsc_value_object_get_property_at_index(value, index));
+            auto element = glib::adopt(jsc_value_object_get_property_at_index(value, index));
             id object = objectFrom(element.get());
             elements.push_back(object ? object : NSNull::null());
         }
         return NSArray::arrayWithArray(std::move(elements));
     }
     std::map<std::string, id> entries;
-    GStrv names = jsc_value_object_enumerate_properties(value);
-    for (GStrv name = names; name && *name; ++name) {
-        auto property = adopt(jsc_value_object_get_property(value, *name));
+    glib::Owned<char*> names(jsc_value_object_enumerate_properties(value));
+    for (GStrv name = names.get(); name && *name; ++name) {
+        auto property = glib::adopt(jsc_value_object_get_property(value, *name));
         if (id object = objectFrom(property.get())) entries[*name] = object;
     }
-    g_strfreev(names);
     return NSDictionary::dictionaryWithDictionary(std::move(entries));
 }
 

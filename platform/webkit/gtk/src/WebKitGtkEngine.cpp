@@ -74,10 +74,10 @@ private:
     bool onLoadFailed(WebKitLoadEvent event, const char* failingURI, GError* error);
     bool onTlsFailure(const char* failingURI, GTlsCertificateFlags errors);
 
-    GObjectPtr<WebKitNetworkSession> session_;
-    GObjectPtr<WebKitSettings> settings_;
-    GObjectPtr<WebKitWebView> view_;
-    GObjectPtr<GCancellable> scripts_ = adopt(g_cancellable_new());
+    glib::Owned<WebKitNetworkSession> session_;
+    glib::Owned<WebKitSettings> settings_;
+    glib::Owned<WebKitWebView> view_;
+    glib::Owned<GCancellable> scripts_ = glib::adopt(g_cancellable_new());
 
     NavigationID lastID_ = 0;
     struct Requested {
@@ -97,9 +97,9 @@ private:
 };
 
 WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, const EngineSettings& engineSettings)
-    : session_(networkSessionFor(engineSettings.ephemeralSessions)), settings_(adopt(webkit_settings_new())) {
+    : session_(networkSessionFor(engineSettings.ephemeralSessions)), settings_(glib::adopt(webkit_settings_new())) {
     webkit_settings_set_media_playback_allows_inline(settings_.get(), configuration.allowsInlineMediaPlayback());
-    view_ = retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_.get(), "settings",
+    view_ = glib::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_.get(), "settings",
                                                 settings_.get(), nullptr)));
 
     g_signal_connect(view_.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -190,7 +190,7 @@ NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& reques
     if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
     cancelPost();
     auto uri = request.URL()->absoluteString().value_or("");
-    auto webRequest = adopt(webkit_uri_request_new(uri.c_str()));
+    auto webRequest = glib::adopt(webkit_uri_request_new(uri.c_str()));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))
         addCallerHeaders(request, headers);
     NavigationID id = this->request(uri);
@@ -351,8 +351,8 @@ void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCo
             std::unique_ptr<JavaScriptCompletion> completion(static_cast<JavaScriptCompletion*>(data));
             logging::reportingExceptions("script completion", [&] {
                 GError* rawError = nullptr;
-                auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
-                GErrorPtr error(rawError);
+                auto value = glib::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
+                glib::Owned<GError> error(rawError);
                 auto outcome = scriptOutcome(value.get(), error.get());
                 (*completion)(std::move(outcome.result), std::move(outcome.error));
             });

@@ -7,14 +7,12 @@
 
 namespace platform::webkit::testserver {
 
-using gtk::GCharPtr;
-using gtk::GErrorPtr;
 
 SelfSignedCertificate::SelfSignedCertificate() {
     GError* rawError = nullptr;
-    GCharPtr folder(g_dir_make_tmp("webview-cert-XXXXXX", &rawError));
+    glib::Owned<char> folder(g_dir_make_tmp("webview-cert-XXXXXX", &rawError));
     if (!folder) {
-        GErrorPtr error(rawError);
+        glib::Owned<GError> error(rawError);
         throw std::runtime_error(std::string("cannot make a certificate folder: ") + error->message);
     }
     folder_ = folder.get();
@@ -30,12 +28,12 @@ SelfSignedCertificate::SelfSignedCertificate() {
                                                G_SPAWN_STDERR_TO_DEV_NULL),
                       nullptr, nullptr, nullptr, nullptr, &status, &rawError) ||
         !g_spawn_check_wait_status(status, &rawError)) {
-        GErrorPtr error(rawError);
+        glib::Owned<GError> error(rawError);
         throw std::runtime_error(std::string("openssl req failed: ") + (error ? error->message : "?"));
     }
     certificate_.reset(g_tls_certificate_new_from_files(certificatePath_.c_str(), keyPath_.c_str(), &rawError));
     if (!certificate_) {
-        GErrorPtr error(rawError);
+        glib::Owned<GError> error(rawError);
         throw std::runtime_error(std::string("cannot read the certificate: ") + error->message);
     }
 }

@@ -5,7 +5,7 @@
 
 #include <gio/gio.h>
 
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::testserver {
 
@@ -24,7 +24,7 @@ private:
     std::string folder_;
     std::string certificatePath_;
     std::string keyPath_;
-    gtk::GObjectPtr<GTlsCertificate> certificate_;
+    glib::Owned<GTlsCertificate> certificate_;
 };
 
 }  // namespace platform::webkit::testserver

@@ -6,24 +6,20 @@
 #include <gio/gio.h>
 #include <sys/socket.h>
 
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::testserver {
 
-using gtk::adopt;
-using gtk::GErrorPtr;
-using gtk::GObjectPtr;
-
 struct SilentServer::State {
-    GObjectPtr<GSocketService> service = adopt(g_socket_service_new());
-    std::vector<GObjectPtr<GSocketConnection>> held;
+    glib::Owned<GSocketService> service = glib::adopt(g_socket_service_new());
+    std::vector<glib::Owned<GSocketConnection>> held;
     std::uint16_t port = 0;
 };
 
 namespace {
 
 [[noreturn]] void fail(const char* what, GError* rawError) {
-    GErrorPtr error(rawError);
+    glib::Owned<GError> error(rawError);
     throw std::runtime_error(std::string("silent server cannot ") + what + ": " + (error ? error->message : "?"));
 }
 
@@ -31,22 +27,22 @@ namespace {
 
 SilentServer::SilentServer() : state_(std::make_unique<State>()) {
     GError* error = nullptr;
-    auto socket = adopt(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error));
+    auto socket = glib::adopt(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error));
     if (!socket) fail("open a socket", error);
     // Accepted sockets inherit the small buffer, so a client's large body stops early.
     if (!g_socket_set_option(socket.get(), SOL_SOCKET, SO_RCVBUF, 4096, &error)) fail("set its buffer", error);
-    auto loopback = adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-    auto address = adopt(g_inet_socket_address_new(loopback.get(), 0));
+    auto loopback = glib::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    auto address = glib::adopt(g_inet_socket_address_new(loopback.get(), 0));
     if (!g_socket_bind(socket.get(), address.get(), FALSE, &error)) fail("bind", error);
     if (!g_socket_listen(socket.get(), &error)) fail("listen", error);
-    auto bound = adopt(G_INET_SOCKET_ADDRESS(g_socket_get_local_address(socket.get(), &error)));
+    auto bound = glib::adopt(G_INET_SOCKET_ADDRESS(g_socket_get_local_address(socket.get(), &error)));
     if (!bound) fail("read its address", error);
     state_->port = g_inet_socket_address_get_port(bound.get());
     if (!g_socket_listener_add_socket(G_SOCKET_LISTENER(state_->service.get()), socket.get(), nullptr, &error))
         fail("accept", error);
     g_signal_connect(state_->service.get(), "incoming",
                      G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
-                         static_cast<State*>(data)->held.push_back(gtk::retain(connection));
+                         static_cast<State*>(data)->held.push_back(glib::retain(connection));
                          return gboolean(TRUE);
                      }),
                      state_.get());

@@ -11,18 +11,15 @@
 #include <libsoup/soup.h>
 
 #include "SelfSignedCertificate.h"
-#include "platform/webkit/gtk/GObjectPtr.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::testserver {
 
-using gtk::GCharPtr;
-using gtk::GErrorPtr;
-using gtk::GObjectPtr;
 
 namespace {
 
 std::string escapeHtml(std::string_view text) {
-    GCharPtr escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
+    glib::Owned<char> escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
     return escaped.get();
 }
 
@@ -46,17 +43,16 @@ ReceivedRequest recordOf(SoupServerMessage* message) {
     const char* name = nullptr;
     const char* value = nullptr;
     while (soup_message_headers_iter_next(&iterator, &name, &value)) {
-        GCharPtr lower(g_ascii_strdown(name, -1));
+        glib::Owned<char> lower(g_ascii_strdown(name, -1));
         request.headers[lower.get()] = value;
     }
     if (auto found = request.headers.find("user-agent"); found != request.headers.end())
         request.userAgent = found->second;
     SoupMessageBody* body = soup_server_message_get_request_body(message);
-    GBytes* bytes = soup_message_body_flatten(body);
+    auto bytes = glib::adopt(soup_message_body_flatten(body));
     gsize size = 0;
-    auto data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+    auto data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
     request.body.assign(data, data + size);
-    g_bytes_unref(bytes);
     return request;
 }
 
@@ -71,7 +67,7 @@ struct TestServer::State {
     Scheme scheme;
     std::unique_ptr<SelfSignedCertificate> certificate;
     std::string certificatePath;
-    GObjectPtr<SoupServer> server;
+    glib::Owned<SoupServer> server;
     std::uint16_t port = 0;
     std::vector<ReceivedRequest> requests;
     // Timers of delayed answers; removed with the server so none fires into a dead one.
@@ -113,11 +109,11 @@ void TestServer::State::answerLater(SoupServerMessage* message, guint delayMs,
                                     std::function<void(SoupServerMessage*)> answer) {
     struct Pending {
         State* state;
-        GObjectPtr<SoupServerMessage> message;
+        glib::Owned<SoupServerMessage> message;
         std::function<void(SoupServerMessage*)> answer;
         guint timer = 0;
     };
-    auto pending = new Pending{this, gtk::retain(message), std::move(answer)};
+    auto pending = new Pending{this, glib::retain(message), std::move(answer)};
     pending->timer = g_timeout_add_full(
         G_PRIORITY_DEFAULT, delayMs,
         [](gpointer data) {
@@ -134,7 +130,7 @@ void TestServer::State::answerLater(SoupServerMessage* message, guint delayMs,
 // Takes the connection over from the server: a complete head promising more body than is sent, so the
 // page commits and then the transfer breaks.
 void TestServer::State::sendTruncated(SoupServerMessage* message) {
-    GObjectPtr<GIOStream> stream(soup_server_message_steal_connection(message));
+    glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
     const std::string head = pageTitled("Partial", "<p>partial");
     const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n" + head +
                                  std::string(4096, ' ');
@@ -143,7 +139,7 @@ void TestServer::State::sendTruncated(SoupServerMessage* message) {
     g_output_stream_flush(output, nullptr, nullptr);
     struct Dropping {
         State* state;
-        GObjectPtr<GIOStream> stream;
+        glib::Owned<GIOStream> stream;
         guint timer = 0;
     };
     auto dropping = new Dropping{this, std::move(stream)};
@@ -180,7 +176,7 @@ TestServer::TestServer(Scheme scheme) : state_(std::make_unique<State>()) {
         SOUP_SERVER_LISTEN_IPV4_ONLY | (scheme == Scheme::Https ? SOUP_SERVER_LISTEN_HTTPS : 0));
     GError* rawError = nullptr;
     if (!soup_server_listen_local(state_->server.get(), 0, options, &rawError)) {
-        GErrorPtr error(rawError);
+        glib::Owned<GError> error(rawError);
         throw std::runtime_error(std::string("cannot listen: ") + error->message);
     }
     GSList* uris = soup_server_get_uris(state_->server.get());

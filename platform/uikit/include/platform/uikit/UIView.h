@@ -3,6 +3,7 @@
 // keeps its frame and flags.
 #include <memory>
 
+#include "platform/glib/Owned.h"
 #include "platform/uikit/CGGeometry.h"
 
 struct _GtkWidget;
@@ -25,7 +26,7 @@ public:
     virtual void setUserInteractionEnabled(bool enabled);
 
     // The widget that shows this view, or null when the view is not backed by GTK.
-    _GtkWidget* widget() const { return widget_; }
+    _GtkWidget* widget() const { return widget_.get(); }
 
 protected:
     // Takes a reference on the widget (sinking a floating one) and drops it with the view.
@@ -34,7 +35,7 @@ protected:
 private:
     CGRect frame_ = CGRectZero;
     bool userInteractionEnabled_ = true;
-    _GtkWidget* widget_ = nullptr;
+    glib::Owned<_GtkWidget> widget_;
 };
 
 }  // namespace platform::uikit

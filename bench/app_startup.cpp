@@ -3,8 +3,9 @@
 // Both load the demo service's home page with its slow image served at once, so the time measures
 // start-up and the load, not the service's delay; the time to the commit of the page is reported too.
 // Runs alternate, each with fresh data folders.
-//   app_startup_bench [rounds]   (as root, no system log daemon, a display: run under xvfb-run -a)
+//   app_startup_bench [rounds]
 // The app's phases are read from its system log lines, so this program stands in for the log daemon.
+// It runs in namespaces of its own, with a display of its own, as the app's end-to-end test does.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "support/DemoService.h"
+#include "support/PrivateDisplay.h"
+#include "support/PrivateNamespaces.h"
 #include "support/Subprocess.h"
 #include "support/SyslogListener.h"
 
@@ -94,8 +97,8 @@ double descendantsPeakMiB(pid_t root) {
 
 class Runner {
 public:
-    Runner(DemoService& service, SyslogListener& log, std::filesystem::path scratch)
-        : service_(service), log_(log), scratch_(std::move(scratch)) {}
+    Runner(DemoService& service, SyslogListener& log, std::string display, std::filesystem::path scratch)
+        : service_(service), log_(log), display_(std::move(display)), scratch_(std::move(scratch)) {}
 
     std::optional<Sample> app() {
         log_.clear();
@@ -137,6 +140,8 @@ private:
                                                {"XDG_CACHE_HOME", (home / "cache").string()},
                                                {"XDG_CONFIG_HOME", (home / "config").string()},
                                                {"XDG_RUNTIME_DIR", (home / "runtime").string()},
+                                               {"DISPLAY", display_},
+                                               {"GDK_BACKEND", "x11"},
                                                {"GTK_A11Y", "none"}});
         return {.argv = std::move(argv),
                 .environment = std::move(environment),
@@ -155,6 +160,7 @@ private:
 
     DemoService& service_;
     SyslogListener& log_;
+    std::string display_;
     std::filesystem::path scratch_;
     int runs_ = 0;
 };
@@ -175,19 +181,21 @@ void print(const char* who, int round, const Sample& sample) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::string whyNoLog;
-    auto log = SyslogListener::onSystemSocket(whyNoLog);
-    if (!log) {
-        std::printf("app_startup: skipped, the app's log lines cannot be read: %s\n", whyNoLog.c_str());
+    if (!insidePrivateNamespaces()) {
+        const auto whyNot = restartInPrivateNamespaces(argv);
+        std::printf("app_startup: skipped, the app and the demo service need namespaces of their own: %s\n",
+                    whyNot.c_str());
         return 0;
     }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    SyslogListener log("/dev/log");
     DemoService service(DEMO_SERVICE_BINARY, 443, 0ms);
     if (service.outcome() != DemoService::Outcome::Serving) {
-        std::printf("app_startup: skipped: %s\n", service.failure().c_str());
-        return 0;
+        std::printf("app_startup: %s\n", service.failure().c_str());
+        return 1;
     }
-    Runner runner(service, *log, service.scratch());
+    PrivateDisplay display((service.scratch() / "display.out").string());
+    Runner runner(service, log, display.name(), service.scratch());
 
     std::printf("%-12s %5s %9s %9s %9s %9s %9s\n", "program", "round", "commit s", "finish s", "main MiB",
                 "helpers", "total");

@@ -12,4 +12,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+
+# CTest names the skipped tests; their reasons are in its log, one line after gtest's "Skipped".
+reasons=$(awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+               skipped { line = test ": " $0; if (!(line in seen)) { seen[line]; print "  " line }; skipped = 0 }
+               /: Skipped$/ { skipped = 1 }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
+if [ -n "$reasons" ]; then
+  echo "Why tests were skipped:"
+  echo "$reasons"
+fi
+exit "$status"

@@ -1,6 +1,8 @@
 // The built app against the local demo service, watched from outside as a person and the service
 // see it: the request it sends, what its window shows while the page loads and after, and what it
-// writes to the system log. The app starts once; each test checks one side of that run.
+// writes to the system log. The app starts once; each test checks one side of that run. The whole
+// program runs in namespaces of its own, so the service has port 443 and this program the system
+// log's socket without privileges, and the machine's own stay untouched.
 #include <gtest/gtest.h>
 #include <syslog.h>
 #include <strings.h>
@@ -18,8 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "WholeProcessTest.h"
 #include "support/DemoService.h"
 #include "support/PrivateDisplay.h"
+#include "support/PrivateNamespaces.h"
 #include "support/ScreenCapture.h"
 #include "support/Subprocess.h"
 #include "support/SyslogListener.h"
@@ -105,10 +109,12 @@ bool isLine(const SyslogRecord& record, pid_t app, const std::string& message) {
     return record.pid == app && record.ident == "iosApp" && record.message == message;
 }
 
+// Why this program could not move into namespaces of its own, if it could not.
+std::string whyNotPrivate;
+
 // What one run of the app showed and said.
 struct Observations {
     std::string skipAll;  // nothing could be watched
-    std::string skipLog;  // the system log could not be read
     std::string trouble;  // the run went wrong before anything could be checked
     std::vector<ServiceRequest> requests;
     std::optional<Image> whileLoading;
@@ -123,12 +129,12 @@ Observations watchOneRun() {
                        "; the local demo service answers for localhost only";
         return seen;
     }
-    auto log = SyslogListener::onSystemSocket(seen.skipLog);
-    DemoService service(DEMO_SERVICE_BINARY, 443);
-    if (service.outcome() == DemoService::Outcome::PortUnavailable) {
-        seen.skipAll = service.failure() + " (allow low ports, e.g. run as root)";
+    if (!whyNotPrivate.empty()) {
+        seen.skipAll = "the app and the demo service need namespaces of their own: " + whyNotPrivate;
         return seen;
     }
+    SyslogListener log("/dev/log");
+    DemoService service(DEMO_SERVICE_BINARY, 443);
     if (service.outcome() != DemoService::Outcome::Serving) {
         seen.trouble = service.failure();
         return seen;
@@ -157,11 +163,10 @@ Observations watchOneRun() {
     seen.requests = service.requests();
     seen.whileLoading = watchWindow(screen, app.pid(), pagePainted, 30s);
     const auto finished = [&](const SyslogRecord& record) { return isLine(record, app.pid(), "didFinishNavigation"); };
-    if (log) log->waitFor(finished, 30s);
-    seen.afterLoad = watchWindow(screen, app.pid(), barGone, log ? 10s : 30s);
-    if (log)
-        for (const auto& record : log->records())
-            if (record.pid == app.pid()) seen.appLog.push_back(record);
+    log.waitFor(finished, 30s);
+    seen.afterLoad = watchWindow(screen, app.pid(), barGone, 10s);
+    for (const auto& record : log.records())
+        if (record.pid == app.pid()) seen.appLog.push_back(record);
 
     if (const auto exit = app.waitForExit(0ms))
         seen.trouble = "the app ended by itself (" + std::to_string(*exit) + "); it said: " + appSaid();
@@ -240,7 +245,6 @@ TEST_F(AppEndToEnd, PageFillsTheWindowFromItsTopOnceLoaded) {
 }
 
 TEST_F(AppEndToEnd, LogsTheLoadInOrderAtInfo) {
-    if (!seen().skipLog.empty()) GTEST_SKIP() << "cannot read the system log: " << seen().skipLog;
     const std::vector<std::string> expected = {"Load url: " + kStartUrl, "didStartProvisionalNavigation",
                                                "didCommitNavigation", "didFinishNavigation"};
     const auto& log = seen().appLog;
@@ -256,3 +260,9 @@ TEST_F(AppEndToEnd, LogsTheLoadInOrderAtInfo) {
 
 }  // namespace
 }  // namespace webview::e2e
+
+int main(int argc, char** argv) {
+    if (!webview::e2e::insidePrivateNamespaces())
+        webview::e2e::whyNotPrivate = webview::e2e::restartInPrivateNamespaces(argv);
+    return webview::testing::runAllTestsReportingSkips(argc, argv);
+}

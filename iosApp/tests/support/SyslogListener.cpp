@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace webview::e2e {
@@ -16,7 +20,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kTimestampLength = sizeof("Mmm dd hh:mm:ss ") - 1;
+// a: a letter, 9: a digit, _: a digit or a blank (the day of the month is padded with a blank).
+constexpr std::string_view kTimestampShape = "aaa _9 99:99:99 ";
+
+bool fitsShape(char c, char shape) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (shape) {
+    case 'a': return std::isalpha(byte) != 0;
+    case '9': return std::isdigit(byte) != 0;
+    case '_': return c == ' ' || std::isdigit(byte) != 0;
+    default: return c == shape;
+    }
+}
+
+// The decimal number at the front of `text`, taken off it; none when there is no digit or it
+// does not fit.
+std::optional<std::uint64_t> takeNumber(std::string_view& text) {
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return number;
+}
 
 sockaddr_un addressOf(const std::string& path) {
     sockaddr_un address{};
@@ -25,60 +50,46 @@ sockaddr_un addressOf(const std::string& path) {
     return address;
 }
 
-// A socket left behind by a listener that was killed: present, but nobody receives on it.
-bool isAbandonedSocket(const std::string& path) {
-    struct stat existing{};
-    if (lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode)) return false;
-    const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    const auto address = addressOf(path);
-    const bool refused = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-                         errno == ECONNREFUSED;
-    close(probe);
-    return refused;
-}
-
 }  // namespace
 
-std::optional<SyslogRecord> parseSyslogDatagram(const std::string& datagram) {
-    if (datagram.size() < 3 || datagram.front() != '<') return std::nullopt;
-    const auto priorityEnd = datagram.find('>');
-    if (priorityEnd == std::string::npos || priorityEnd == 1) return std::nullopt;
-    const std::string priority = datagram.substr(1, priorityEnd - 1);
-    if (priority.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+std::optional<SyslogRecord> parseSyslogDatagram(std::string_view datagram) {
+    // "<PRI>", a facility and a severity: at most 191.
+    if (!datagram.starts_with('<')) return std::nullopt;
+    datagram.remove_prefix(1);
+    const auto priority = takeNumber(datagram);
+    if (!priority || *priority > 191 || !datagram.starts_with('>')) return std::nullopt;
+    datagram.remove_prefix(1);
 
-    const size_t headerStart = priorityEnd + 1 + kTimestampLength;
-    const auto headerEnd = datagram.find(": ", headerStart);
-    if (headerStart > datagram.size() || headerEnd == std::string::npos) return std::nullopt;
+    if (datagram.size() < kTimestampShape.size() ||
+        !std::equal(kTimestampShape.begin(), kTimestampShape.end(), datagram.begin(), [](char shape, char c) {
+            return fitsShape(c, shape);
+        }))
+        return std::nullopt;
+    datagram.remove_prefix(kTimestampShape.size());
 
+    // "ident[pid]: " or "ident: ".
+    const auto headerEnd = datagram.find(": ");
+    if (headerEnd == std::string_view::npos || headerEnd == 0) return std::nullopt;
+    std::string_view ident = datagram.substr(0, headerEnd);
     SyslogRecord record;
-    record.severity = std::stoi(priority) & 7;
-    std::string header = datagram.substr(headerStart, headerEnd - headerStart);
-    if (const auto bracket = header.find('['); bracket != std::string::npos && header.back() == ']') {
-        record.pid = static_cast<pid_t>(std::stol(header.substr(bracket + 1)));
-        header.resize(bracket);
+    if (ident.ends_with(']')) {
+        const auto bracket = ident.rfind('[');
+        if (bracket == std::string_view::npos || bracket == 0) return std::nullopt;
+        std::string_view digits = ident.substr(bracket + 1, ident.size() - bracket - 2);
+        const auto pid = takeNumber(digits);
+        if (!pid || !digits.empty() || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+            return std::nullopt;
+        record.pid = static_cast<pid_t>(*pid);
+        ident = ident.substr(0, bracket);
     }
-    record.ident = header;
-    record.message = datagram.substr(headerEnd + 2);
-    while (!record.message.empty() && (record.message.back() == '\n' || record.message.back() == '\0'))
-        record.message.pop_back();
+    std::string_view message = datagram.substr(headerEnd + 2);
+    while (message.ends_with('\n') || message.ends_with('\0')) message.remove_suffix(1);
+
+    record.severity = static_cast<int>(*priority & 7);
+    record.ident = ident;
+    record.message = message;
     record.received = Clock::now();
     return record;
-}
-
-std::unique_ptr<SyslogListener> SyslogListener::onSystemSocket(std::string& whyNot) {
-    if (isAbandonedSocket(systemSocket)) unlink(systemSocket);
-    struct stat existing{};
-    if (lstat(systemSocket, &existing) == 0) {
-        whyNot = std::string(systemSocket) + " already exists: a system log daemon owns the lines";
-        return nullptr;
-    }
-    try {
-        return std::make_unique<SyslogListener>(systemSocket);
-    } catch (const std::system_error& error) {
-        whyNot = error.what();
-        return nullptr;
-    }
 }
 
 SyslogListener::SyslogListener(std::string socketPath) : path_(std::move(socketPath)) {
@@ -109,7 +120,7 @@ void SyslogListener::receiveUntil(std::stop_token stop) {
         char buffer[8192];
         const ssize_t count = recv(socket_, buffer, sizeof buffer, 0);
         if (count <= 0) continue;
-        if (auto record = parseSyslogDatagram(std::string(buffer, static_cast<size_t>(count)))) {
+        if (auto record = parseSyslogDatagram(std::string_view(buffer, static_cast<size_t>(count)))) {
             std::lock_guard lock(mutex_);
             records_.push_back(std::move(*record));
         }

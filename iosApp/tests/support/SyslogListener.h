@@ -1,8 +1,7 @@
 #pragma once
-// Stands in for the system log daemon where none runs: receives what programs send to the syslog
-// socket, so a test can read the lines a program logged and at which priority. Like a daemon it
-// reads all the time: senders block once a few datagrams wait unread, every program on the machine
-// that logs included.
+// Stands in for the system log daemon: receives what programs send to a syslog socket, so a test
+// can read the lines a program logged and at which priority. Like a daemon it reads all the time
+// and passes over any datagram that is not a syslog line.
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,17 +25,14 @@ struct SyslogRecord {
     std::chrono::steady_clock::time_point received;
 };
 
-// Parses one datagram as the C library's syslog() writes it: "<PRI>Mmm dd hh:mm:ss ident[pid]: text".
-std::optional<SyslogRecord> parseSyslogDatagram(const std::string& datagram);
+// Parses one datagram as the C library's syslog() writes it: "<PRI>Mmm dd hh:mm:ss ident[pid]: text"
+// (the "[pid]" may be missing). Anything else, whatever its bytes, gives none.
+std::optional<SyslogRecord> parseSyslogDatagram(std::string_view datagram);
 
 class SyslogListener {
 public:
-    static constexpr const char* systemSocket = "/dev/log";
-
-    // Listens on the system socket when nothing serves it yet; otherwise null, with the reason.
-    static std::unique_ptr<SyslogListener> onSystemSocket(std::string& whyNot);
-
-    explicit SyslogListener(std::string socketPath);  // throws std::system_error
+    // Binds a new socket at `socketPath`, removed again at the end; throws std::system_error.
+    explicit SyslogListener(std::string socketPath);
     SyslogListener(const SyslogListener&) = delete;
     SyslogListener& operator=(const SyslogListener&) = delete;
     ~SyslogListener();

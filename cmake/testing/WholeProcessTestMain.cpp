@@ -1,0 +1,3 @@
+#include "WholeProcessTest.h"
+
+int main(int argc, char** argv) { return webview::testing::runAllTestsReportingSkips(argc, argv); }

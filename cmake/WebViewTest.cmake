@@ -1,4 +1,4 @@
-# webview_test(<name> SOURCES ... LIBS ... [ENGINE [OWN_MAIN]])
+# webview_test(<name> SOURCES ... LIBS ... [INCLUDES ...] [ENGINE [OWN_MAIN]])
 # Unit tests: one CTest entry per test case. ENGINE tests need a display and the real web
 # engine; they run as one process, since each engine start costs over a second, and that process
 # exits with the skip code when one of its cases was skipped. OWN_MAIN: the test brings its own
@@ -17,9 +17,10 @@ function(webview_test name)
   if(NOT WEBVIEW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "ENGINE;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ENGINE;OWN_MAIN" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${T_INCLUDES})
   if(T_ENGINE)
     if(T_OWN_MAIN)
       target_link_libraries(${name} PRIVATE webview_whole_process_test)

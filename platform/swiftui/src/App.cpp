@@ -8,6 +8,8 @@
 
 #include "SceneWindow.h"
 #include "platform/glib/Owned.h"
+#include "platform/webkit/WebEngine.h"
+#include "platform/webkit/gtk/WebKitGtkEngine.h"
 
 namespace platform::swiftui {
 namespace {
@@ -19,9 +21,17 @@ struct RunningApp {
     std::exception_ptr failure;
 };
 
+// What the phone's system gives every app: its web engine and, on a development machine, the trust in a
+// development certificate installed on it, which the desktop takes from the environment.
+void startSystem() {
+    webkit::setSystemWebEngineFactory(webkit::gtk::webKitGtkEngineFactory());
+    webkit::gtk::trustDevelopmentCertificateFromEnvironment();
+}
+
 }  // namespace
 
 void runApp(const App& app) {
+    startSystem();
     // No identifier: every launch is an instance of its own, as an app process is.
     auto application = glib::adopt(gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS));
     RunningApp running{app, {}, {}};

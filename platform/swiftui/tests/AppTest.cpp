@@ -4,14 +4,19 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/log/testing/CapturedLog.h"
 #include "platform/swiftui/App.h"
 #include "platform/swiftui/SafeArea.h"
 #include "platform/swiftui/UIViewControllerRepresentable.h"
+#include "platform/webkit/WKWebView.h"
+#include "platform/webkit/WKWebViewConfiguration.h"
+#include "platform/webkit/testserver/TestServer.h"
 
 namespace platform::swiftui {
 namespace {
@@ -174,6 +179,38 @@ TEST(AppMain, ClosingTheWindowEndsTheApp) {
     if (!closed) g_source_remove(closer);
     EXPECT_TRUE(g_source_remove(fallback)) << "the app ran on after its window closed";
     EXPECT_EQ(seen.made, 1);
+    record = nullptr;
+}
+
+// Before the scene opens the system is there: web views get WebKit while no other engine is chosen,
+// and the development certificate the environment names is trusted, which the log says once.
+TEST(AppMain, StartsTheSystemsWebEngineAndTrustsTheDevelopmentCertificate) {
+    const webkit::testserver::TestServer server(webkit::testserver::TestServer::Scheme::Https);
+    setenv("WEBVIEW_DEV_TRUST_CERT", server.certificatePath().c_str(), 1);
+    setenv("WEBVIEW_DEV_TRUST_HOST", "localhost", 1);
+    Record seen;
+    record = &seen;
+    std::string engineWidget;
+    Steps steps({[&] {
+        auto webView = webkit::WKWebView::initWithFrame(uikit::CGRectZero, webkit::WKWebViewConfiguration::init());
+        engineWidget = G_OBJECT_TYPE_NAME(webView->widget());
+        return true;
+    }});
+    logging::testing::CapturedLog log;
+
+    appMain<ProbeApp>();
+    unsetenv("WEBVIEW_DEV_TRUST_CERT");
+    unsetenv("WEBVIEW_DEV_TRUST_HOST");
+
+    EXPECT_TRUE(steps.finished());
+    EXPECT_EQ(engineWidget, "WebKitWebView");
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines())
+        if (line.severity == logging::Severity::Warn) warnings.push_back(line.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("trusting the certificate in " + server.certificatePath() + " for localhost"),
+              std::string::npos)
+        << warnings[0];
     record = nullptr;
 }
 

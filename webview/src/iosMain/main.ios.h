@@ -7,8 +7,9 @@
 
 namespace webview {
 
-// A new host view controller showing WebViewApp, each with a UI tree of its own; never null. The
-// first call initialises the module's runtime on the calling (main) thread. GTK must be initialised.
+// A new host view controller showing WebViewApp, each with a UI tree of its own; never null. Call it
+// on the main thread, with GTK initialised. The module has no runtime of its own to start: the web
+// engine and the trust in a development certificate are the system's, started with the app.
 std::shared_ptr<platform::uikit::UIViewController> MainViewController();
 
 // "iOS".

@@ -22,7 +22,6 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/webkit/WKWebView.h"
 #include "platform/webkit/testing/ScriptedEngine.h"
-#include "platform/webkit/testserver/TestServer.h"
 #include "sample/BasicWebViewSample.h"
 
 namespace webview {
@@ -34,35 +33,10 @@ using platform::logging::testing::CapturedLog;
 using platform::logging::testing::LogLine;
 using platform::webkit::testing::ScriptedWeb;
 
-// The first call into the module happens here, once per process, with a development certificate
-// named in the environment; every test asks for it before calling the module itself.
-struct FirstCall {
-    std::string certificatePath;
-    std::vector<LogLine> lines;
-    std::string engineWidgetType;
-};
-
-const FirstCall& firstCall() {
-    static const FirstCall call = [] {
-        gtk_init();
-        FirstCall result;
-        platform::webkit::testserver::TestServer server(platform::webkit::testserver::TestServer::Scheme::Https);
-        result.certificatePath = server.certificatePath();
-        setenv("WEBVIEW_DEV_TRUST_CERT", result.certificatePath.c_str(), 1);
-        setenv("WEBVIEW_DEV_TRUST_HOST", "localhost", 1);
-        {
-            CapturedLog log;
-            MainViewController();
-            result.lines = log.lines();
-        }
-        unsetenv("WEBVIEW_DEV_TRUST_CERT");
-        unsetenv("WEBVIEW_DEV_TRUST_HOST");
-        auto webView = platform::webkit::WKWebView::initWithFrame(platform::uikit::CGRectZero,
-                                                                  platform::webkit::WKWebViewConfiguration::init());
-        result.engineWidgetType = G_OBJECT_TYPE_NAME(webView->widget());
-        return result;
-    }();
-    return call;
+// GTK, started once per process as the app framework starts it.
+void startGtk() {
+    static const bool started = (gtk_init(), true);
+    (void)started;
 }
 
 std::vector<LogLine> warnings(const std::vector<LogLine>& lines) {
@@ -97,21 +71,13 @@ bool isServicePageRequest(const platform::webkit::testing::RecordedRequest& requ
     return request.url == serviceStartUrl && request.method == "GET" && request.userAgent == serviceUserAgent;
 }
 
-TEST(MainViewController, FirstCallChoosesTheWebKitEngineAndTrustsTheDevelopmentCertificate) {
-    const FirstCall& call = firstCall();
-    EXPECT_EQ(call.engineWidgetType, "WebKitWebView");
-    const auto warned = warnings(call.lines);
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_NE(warned[0].message.find("trusting the certificate in " + call.certificatePath + " for localhost"),
-              std::string::npos)
-        << warned[0].message;
-}
-
-TEST(MainViewController, LaterCallsLeaveTheRuntimeAsTheyFindIt) {
-    firstCall();
+// The engine and the trust in a development certificate are the system's, started with the app: the
+// module's entry neither chooses an engine nor reads the environment.
+TEST(MainViewController, LeavesTheEngineAndTheTrustAsItFindsThem) {
+    startGtk();
     ScriptedWeb web;
     web.install();
-    setenv("WEBVIEW_DEV_TRUST_CERT", firstCall().certificatePath.c_str(), 1);
+    setenv("WEBVIEW_DEV_TRUST_CERT", "unread.pem", 1);
     setenv("WEBVIEW_DEV_TRUST_HOST", "localhost", 1);
     CapturedLog log;
     MainViewController();
@@ -119,14 +85,14 @@ TEST(MainViewController, LaterCallsLeaveTheRuntimeAsTheyFindIt) {
     unsetenv("WEBVIEW_DEV_TRUST_HOST");
 
     EXPECT_TRUE(warnings(log.lines()).empty());
-    // The engine chosen since is still the one web views get.
+    // The engine chosen before is still the one web views get.
     auto webView = platform::webkit::WKWebView::initWithFrame(platform::uikit::CGRectZero,
                                                               platform::webkit::WKWebViewConfiguration::init());
     EXPECT_EQ(web.engines().size(), 1u);
 }
 
 TEST(MainViewController, EachCallGivesAControllerWithAScreenOfItsOwn) {
-    firstCall();
+    startGtk();
     ScriptedWeb web;
     web.install();
     auto first = std::make_unique<ShownController>(MainViewController());
@@ -155,7 +121,9 @@ TEST(GetPlatformName, IsIOS) {
 }
 
 TEST(HostControllerView, MakesANewHostControllerEachTime) {
-    firstCall();
+    startGtk();
+    ScriptedWeb web;
+    web.install();
     HostControllerView wrapper;
     HostControllerView::Context context;
     auto first = wrapper.makeUIViewController(context);
@@ -167,7 +135,7 @@ TEST(HostControllerView, MakesANewHostControllerEachTime) {
 }
 
 TEST(HostControllerView, UpdateLeavesTheShownControllerExactlyAsItWas) {
-    firstCall();
+    startGtk();
     ScriptedWeb web;
     web.install();
     HostControllerView wrapper;
@@ -258,7 +226,7 @@ private:
 };
 
 TEST(IOSApp, OpensOnePhoneSizedWindowFilledByTheServicePage) {
-    firstCall();
+    startGtk();
     ScriptedWeb web;
     web.install();
     GtkWidget* child = nullptr;

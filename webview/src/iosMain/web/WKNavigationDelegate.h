@@ -23,6 +23,9 @@ public:
                                              const std::shared_ptr<platform::webkit::WKNavigation>& navigation,
                                              const std::shared_ptr<platform::foundation::NSError>& error) override;
 
+    // The navigator whose flags this delegate writes.
+    const std::shared_ptr<WebViewNavigator>& navigator() const { return navigator_; }
+
 private:
     std::shared_ptr<WebViewState> state_;
     std::shared_ptr<WebViewNavigator> navigator_;

@@ -9,12 +9,14 @@
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSURLRequest.h"
+#include "platform/ui/Composition.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/State.h"
 #include "platform/webkit/WKWebView.h"
 #include "platform/webkit/testing/ScriptedEngine.h"
 #include "web/FakeEngine.h"
 #include "web/RecordingWebView.h"
+#include "web/WKNavigationDelegate.h"
 #include "web/WebView.h"
 #include "web/WebViewStateWriter.h"
 #include "web/WriteLog.h"
@@ -244,6 +246,40 @@ TEST_F(HostTest, ByDefaultThePageTakesTouchesAndSwipesAndCommandsHaveANavigator)
     EXPECT_TRUE(view->allowsBackForwardNavigationGestures());
     EXPECT_EQ(state->loadingState(), LoadingState(LoadingState::Finished{}));
     EXPECT_EQ(state->pageTitle(), std::optional<std::string>("A"));
+}
+
+// Without a navigator the element keeps one of its own for its place: the one its back hooks up
+// still carries commands to the view after the element and its parent have run again.
+TEST_F(HostTest, TheDefaultNavigatorStaysWithTheElementAndCarriesCommandsToTheView) {
+    web.setAutoplay(false);
+    state->setContent(WebContent::NavigatorOnly{});
+    MutableState<int> parentRuns{0};
+    show([&, this] {
+        platform::ui::restartableGroup(std::source_location::current(), [&, this] {
+            parentRuns.get();
+            WebView(state);
+        });
+    });
+    const auto hookedUp = [this] {
+        auto delegate = std::dynamic_pointer_cast<webview::WKNavigationDelegate>(hostedView()->navigationDelegate());
+        return delegate ? delegate->navigator() : nullptr;
+    };
+    const auto navigator = hookedUp();
+    ASSERT_NE(navigator, nullptr);
+
+    navigator->reload();
+    settle();
+    parentRuns.set(1);
+    settle();
+    navigator->navigateBack();
+    settle();
+
+    EXPECT_EQ(hookedUp(), navigator);
+    std::vector<std::string> commands;
+    for (const auto& call : web.calls())
+        if (call == "reload" || call == "goBack") commands.push_back(call);
+    EXPECT_THAT(commands, ElementsAre("reload", "goBack"));
+    leave();
 }
 
 TEST_F(HostTest, CreationAndReleaseCallTheCallbacksAroundTheHandle) {

@@ -13,8 +13,9 @@ public:
     virtual Scene body() const = 0;
 };
 
-// Opens the app's scene when the application activates and returns only when the application ends:
-// its last window has closed, or it was told to quit.
+// Starts the system's services the app relies on (the web engine of its web views, the development
+// certificate the environment names), opens the app's scene when the application activates and
+// returns only when the application ends: its last window has closed, or it was told to quit.
 void runApp(const App& app);
 
 template <std::derived_from<App> A>

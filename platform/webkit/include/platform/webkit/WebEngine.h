@@ -88,8 +88,11 @@ private:
 
 using WebEngineFactory = std::function<std::unique_ptr<WebEngine>(const WKWebViewConfiguration&)>;
 
-// Chooses the engine for web views created from now on; an empty factory restores the default, which
-// is no engine at all (creating a view then throws std::logic_error).
+// Chooses the engine for web views created from now on; an empty factory restores the system's.
 void setWebEngineFactory(WebEngineFactory factory);
+
+// The platform's own engine, which web views get while no other is chosen; the app framework sets it
+// when an app starts. Without either, creating a view throws std::logic_error.
+void setSystemWebEngineFactory(WebEngineFactory factory);
 
 }  // namespace platform::webkit

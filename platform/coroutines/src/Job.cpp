@@ -1,6 +1,5 @@
 #include "platform/coroutines/Job.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace platform::coroutines {
@@ -31,19 +30,31 @@ std::shared_ptr<Job> Job::create(std::shared_ptr<Job> parent) {
     if (parent->isCancelled()) {
         job->cancel(*parent->cancellationReason_);
     } else {
-        std::erase_if(parent->children_, [](const auto& child) { return child.expired(); });
-        parent->children_.push_back(job);
+        job->parent_ = parent;
+        job->placeInParent_ = parent->children_.insert(parent->children_.end(), job);
+        job->listedInParent_ = true;
     }
     return job;
+}
+
+Job::~Job() { leaveParent(); }
+
+void Job::leaveParent() {
+    if (!std::exchange(listedInParent_, false)) return;
+    if (auto parent = parent_.lock()) parent->children_.erase(placeInParent_);
 }
 
 void Job::cancel(std::string reason) {
     if (isCancelled() || completed_) return;
     auto self = shared_from_this();
     cancellationReason_ = std::move(reason);
+    // All are taken off the list before any is cancelled, so none of them leaves it meanwhile.
     std::vector<std::shared_ptr<Job>> children;
     for (const auto& weak : std::exchange(children_, {})) {
-        if (auto child = weak.lock()) children.push_back(std::move(child));
+        if (auto child = weak.lock()) {
+            child->listedInParent_ = false;
+            children.push_back(std::move(child));
+        }
     }
     for (const auto& child : children) child->cancel(*cancellationReason_);
     // One at a time, so a handler that drops another's registration keeps it from running.
@@ -75,6 +86,7 @@ void Job::complete() {
     if (completed_) return;
     auto self = shared_from_this();
     completed_ = true;
+    leaveParent();
     cancelHandlers_.clear();
     for (auto& handler : std::exchange(completionHandlers_, {})) handler();
 }

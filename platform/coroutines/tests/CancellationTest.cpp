@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/coroutines/Cancellation.h"
 #include "platform/coroutines/CoroutineScope.h"
@@ -172,6 +173,38 @@ TEST(Job, CancelHandlersRunOnceAndRegistrationsUnregister) {
     auto lateRegistration = job->onCancel([&] { ++late; });
     EXPECT_EQ(late, 1) << "called at once on a cancelled job";
     EXPECT_TRUE(Job::create(job)->isCancelled()) << "a child of a cancelled job starts cancelled";
+}
+
+// Children leave their parent's list as they complete or go, so its cancellation reaches, in the
+// order they were made, exactly those still pending, and nothing of a child outlives the parent's
+// cancellation or the parent itself.
+TEST(Job, CancellingAParentReachesThePendingChildrenInTheOrderTheyWereMade) {
+    auto parent = Job::create();
+    std::vector<int> cancelled;
+    std::vector<std::shared_ptr<Job>> children;
+    std::vector<CancelRegistration> registrations;
+    const auto addChild = [&] {
+        const int index = static_cast<int>(children.size());
+        children.push_back(Job::create(parent));
+        registrations.push_back(children.back()->onCancel([&cancelled, index] { cancelled.push_back(index); }));
+    };
+    for (int i = 0; i < 5; ++i) addChild();
+    children[1]->complete();
+    registrations[3] = {};
+    children[3].reset();
+    addChild();
+
+    parent->cancel("parent left");
+    EXPECT_EQ(cancelled, (std::vector<int>{0, 2, 4, 5}));
+    EXPECT_FALSE(children[1]->isCancelled());
+    EXPECT_EQ(children[5]->cancellationReason(), "parent left");
+
+    children[0]->complete();
+    children[2].reset();
+    auto orphan = Job::create(Job::create());
+    orphan->complete();
+    parent.reset();
+    children.clear();
 }
 
 TEST(Job, CompletionEndsActivityAndLaterCancelsHaveNoEffect) {

@@ -44,10 +44,9 @@ WebViewNavigator::WebViewNavigator(platform::coroutines::CoroutineScope coroutin
 
 void WebViewNavigator::emit(NavigationEvent event) {
     // The task holds the stream, not the navigator, so a command still waiting to be taken stays
-    // sound whatever happens to the navigator meanwhile.
-    coroutineScope_.launch([stream = navigationEvents_, event = std::move(event)]() mutable -> Task<void> {
-        co_await stream.emit(std::move(event));
-    });
+    // sound whatever happens to the navigator meanwhile. The emission is made here and only run
+    // by the task: a lazy task does nothing until awaited, and the event then exists once, in it.
+    coroutineScope_.launch([emission = navigationEvents_.emit(std::move(event))]() mutable { return std::move(emission); });
 }
 
 void WebViewNavigator::loadUrl(std::string url, HttpHeaders additionalHttpHeaders) {

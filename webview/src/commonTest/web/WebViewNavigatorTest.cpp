@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
@@ -73,6 +74,21 @@ TEST_F(NavigatorTest, CommandsIssuedWhileALoopListensAreAllCarriedOutInOrder) {
     EXPECT_EQ(webView->calls, (Calls{"goBack", "goForward", "reload", "stopLoading",
                                      "postUrl https://example.test/form [1, -1]",
                                      "loadUrl https://example.test/next {}"}));
+}
+
+// Every command of a burst waits at once, each in a task of its own, for the loop to take the one
+// before it.
+TEST_F(NavigatorTest, ALargeBurstIssuedBeforeTheLoopRunsAgainIsCarriedOutInFullAndInOrder) {
+    startLoop(webView);
+    runUntilIdle();
+    Calls expected;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string url = "https://example.test/" + std::to_string(i);
+        navigator->loadUrl(url, {});
+        expected.push_back("loadUrl " + url + " {}");
+    }
+    runUntilIdle();
+    EXPECT_EQ(webView->calls, expected);
 }
 
 TEST_F(NavigatorTest, ALoopStartedAgainCarriesOutTheLatestCommandAgainOnTheNewHandle) {

@@ -1,9 +1,15 @@
 #pragma once
 // A job is the cancellation handle of one task or of a scope. Single-threaded by design: every job
 // is used on the GLib main context's thread, so nothing here locks.
+//
+// A parent lists its children in creation order, so that cancelling it reaches each one. A child
+// takes itself off the list when it completes or is destroyed, whichever comes first, so creating
+// a child and ending one cost the same however many siblings are pending. Cancelling a parent
+// hands its whole list over to the cancellation; a cancelled parent lists no children.
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +57,7 @@ public:
     explicit Job(PassKey) {}
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
+    ~Job();
 
     bool isActive() const { return !isCancelled() && !completed_; }
     bool isCancelled() const { return cancellationReason_.has_value(); }
@@ -69,11 +76,16 @@ public:
 
 private:
     friend class CancelRegistration;
+    using Children = std::list<std::weak_ptr<Job>>;
     void unregister(std::uint64_t id) { cancelHandlers_.erase(id); }
+    void leaveParent();
 
     std::optional<std::string> cancellationReason_;
     bool completed_ = false;
-    std::vector<std::weak_ptr<Job>> children_;
+    Children children_;
+    std::weak_ptr<Job> parent_;
+    Children::iterator placeInParent_;  // meaningful while listedInParent_
+    bool listedInParent_ = false;
     std::map<std::uint64_t, std::function<void()>> cancelHandlers_;
     std::uint64_t nextHandlerId_ = 1;
     std::vector<std::function<void()>> completionHandlers_;

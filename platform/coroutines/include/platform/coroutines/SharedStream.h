@@ -67,14 +67,14 @@ public:
 private:
     struct SendAwaiter {
         State& state;
-        T value;
+        T& value;  // the emitting frame's, which outlives the wait
         typename State::SenderId sender{};
         detail::Suspension suspension;
 
         bool await_ready() const noexcept { return false; }
         template <detail::ContextPromise P>
         void await_suspend(std::coroutine_handle<P> coroutine) {
-            sender = state.enqueue(std::move(value), suspension);
+            sender = state.enqueue(value, suspension);
             suspension.begin(coroutine, [this] { state.withdraw(sender); });
         }
         void await_resume() { suspension.end(); }
@@ -96,7 +96,7 @@ private:
 
     static Task<void> emitTo(std::shared_ptr<State> state, T value) {
         if (state->tryEmit(value)) co_return;
-        co_await SendAwaiter{*state, std::move(value), {}, {}};
+        co_await SendAwaiter{*state, value, {}, {}};
     }
 
     static Task<T> nextOf(std::shared_ptr<State> state, typename State::ListenerId listener) {

@@ -3,7 +3,9 @@
 //
 // Values are numbered in emission order. `values_` holds the values numbered [head_, end()): those
 // some listener has yet to take plus the replay window (the last `replay` values). Each listener
-// keeps the number of the next value it takes. A listener is "behind" by end() - next.
+// keeps the number of the next value it takes. A listener is "behind" by end() - next. A waiting
+// sender's value stays in its suspended frame until it is delivered, so a sender costs the queue
+// two pointers however large its value.
 //
 // Invariants, true whenever control leaves this class:
 // - values_ holds exactly the replay window and everything a listener has yet to take.
@@ -39,7 +41,7 @@ public:
         Suspension* waiting = nullptr;
     };
     struct Sender {
-        T value;
+        T* value;  // in the waiting sender's frame
         Suspension* waiting;
     };
     using ListenerId = typename std::list<Listener>::iterator;
@@ -60,9 +62,8 @@ public:
         settleAndWake();
         return true;
     }
-    SenderId enqueue(T value, Suspension& waiting) {
-        return senders_.insert(senders_.end(), Sender{std::move(value), &waiting});
-    }
+    // `value` must stay where it is until the sender is woken or withdraws.
+    SenderId enqueue(T& value, Suspension& waiting) { return senders_.insert(senders_.end(), Sender{&value, &waiting}); }
     // A cancelled sender delivers nothing.
     void withdraw(SenderId sender) { senders_.erase(sender); }
 
@@ -103,7 +104,7 @@ private:
     void settleAndWake() {
         std::vector<Suspension*> toWake;
         while (!senders_.empty() && hasRoom()) {
-            append(std::move(senders_.front().value));
+            append(std::move(*senders_.front().value));
             toWake.push_back(senders_.front().waiting);
             senders_.pop_front();
         }

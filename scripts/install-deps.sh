@@ -7,7 +7,7 @@ common=(cmake ninja-build make pkg-config clang-19 libclang-rt-19-dev
         libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
         libspdlog-dev libfmt-dev libx11-dev)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openssl bubblewrap)
-run_only=(openssl xvfb xauth)
+run_only=(openssl xvfb xauth iproute2)
 
 case "${1:-test}" in
   test) wanted=("${common[@]}" "${test_only[@]}") ;;

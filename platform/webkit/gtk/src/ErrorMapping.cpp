@@ -84,4 +84,13 @@ std::shared_ptr<NSError> restrictedPortError(const std::string& failingURI) {
                      failingURI);
 }
 
+std::shared_ptr<NSError> timedOutError(const std::string& failingURI) {
+    return makeError(foundation::NSURLErrorDomain, foundation::NSURLErrorTimedOut, "The request timed out.", failingURI);
+}
+
+std::shared_ptr<NSError> webContentProcessTerminatedError() {
+    return NSError::errorWithDomain(WKErrorDomain, WKErrorWebContentProcessTerminated,
+                                    std::string("The web content process was terminated"));
+}
+
 }  // namespace platform::webkit::gtk

@@ -5,14 +5,11 @@
 
 #include <jsc/jsc.h>
 
+#include "ErrorMapping.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSObject.h"
 
 namespace platform::webkit::gtk {
-
-inline constexpr const char* WKErrorDomain = "WKErrorDomain";
-inline constexpr std::int64_t WKErrorJavaScriptExceptionOccurred = 4;
-inline constexpr std::int64_t WKErrorJavaScriptResultTypeIsUnsupported = 5;
 
 struct ScriptOutcome {
     foundation::id result;

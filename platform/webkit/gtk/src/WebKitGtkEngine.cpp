@@ -1,15 +1,16 @@
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
-#include <algorithm>
-#include <deque>
+#include <functional>
 #include <optional>
-#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "BlockedPorts.h"
 #include "ErrorMapping.h"
+#include "NavigationTracker.h"
 #include "NetworkSessions.h"
 #include "PageContent.h"
 #include "PostNavigation.h"
@@ -23,13 +24,9 @@ namespace {
 
 std::string textOr(const char* text, std::string fallback = {}) { return text ? text : std::move(fallback); }
 
-bool isWebURI(std::string_view uri) { return uri.rfind("http://", 0) == 0 || uri.rfind("https://", 0) == 0; }
-
-// WebKitGTK's load events, turned into the phases of navigations with ids. WebKit runs one load at
-// a time: a load that replaces a provisional one makes the old one fail ("cancelled") and finish
-// before the new one starts. Every failure is followed by a FINISHED that belongs to no phase.
-// A request WebKit cannot send (a POST) is sent by PostNavigation under a navigation of its own, and
-// WebKit's load of the response then carries that navigation on.
+// WebKitGTK's signals, wired to the navigation rules (NavigationTracker) and to the view. A request
+// WebKit cannot send (a POST) is sent by PostNavigation under a navigation of its own, and WebKit's
+// load of the response then carries that navigation on.
 class WebKitGtkEngine final : public WebEngine {
 public:
     WebKitGtkEngine(const WKWebViewConfiguration& configuration, const EngineSettings& engineSettings);
@@ -47,54 +44,39 @@ public:
     GtkWidget* widget() const override { return GTK_WIDGET(view_.get()); }
 
 private:
-    struct Navigation {
-        NavigationID id;
-        std::string uri;  // as requested, then as redirected
-        bool committed = false;
-    };
-
-    // A new id for a load WebKit is asked to begin at `uri`.
-    NavigationID request(std::string uri);
     NavigationID goThroughHistory(gboolean (*can)(WebKitWebView*),
                                   WebKitBackForwardListItem* (*target)(WebKitBackForwardList*),
                                   void (*go)(WebKitWebView*));
-    // The id of the load WebKit started at `uri`: the newest request for that URI, else the newest
-    // request, else a fresh id for a navigation the page began itself. Older requests are dropped:
-    // WebKit never starts a load that a later call replaced before it started.
-    NavigationID startedID(const std::string& uri);
-    // A POST whose response WebKit has not started to show ends as cancelled when another load
-    // replaces it.
-    void cancelPost();
     NavigationID startPost(const foundation::NSURLRequest& request);
-    void showPostResponse(PostNavigation::Outcome outcome);
-    // Ends the navigation in its phase: before commit or after.
-    void fail(const std::shared_ptr<foundation::NSError>& error);
+    // A load that fails before WebKit is asked: it starts now and fails on the next turn.
+    NavigationID refuse(const std::string& uri, std::shared_ptr<foundation::NSError> error);
+    // Runs `work` on a later main-loop turn, unless this engine is gone by then.
+    void later(std::function<void()> work);
+    void showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome);
+
+    // Feeds one event to the tracker and hands its reports to the view.
+    template <class Event>
+    void track(Event event);
+    void deliver(const NavigationReport& report);
 
     void onLoadChanged(WebKitLoadEvent event);
-    bool onLoadFailed(WebKitLoadEvent event, const char* failingURI, GError* error);
-    bool onTlsFailure(const char* failingURI, GTlsCertificateFlags errors);
 
     glib::Owned<WebKitNetworkSession> session_;
     glib::Owned<WebKitSettings> settings_;
     glib::Owned<WebKitWebView> view_;
     glib::Owned<GCancellable> scripts_ = glib::adopt(g_cancellable_new());
 
-    NavigationID lastID_ = 0;
-    struct Requested {
-        NavigationID id;
-        std::string uri;
-    };
-    // Load calls whose start WebKit has not reported yet, oldest first.
-    std::deque<Requested> requested_;
-    std::optional<Navigation> active_;
-    bool ignoreNextFinish_ = false;
-    // A load this engine ended itself; WebKit's own failure and finish of it are dropped.
-    bool dropStaleLoad_ = false;
-    // A request WebKit cannot send; its navigation has started and awaits its response.
+    NavigationTracker tracker_;
+    // A request WebKit cannot send, while the tracker fetches it.
     std::unique_ptr<PostNavigation> post_;
-    // The POST's response is being shown: WebKit's start belongs to the POST's navigation.
-    bool showingPostResponse_ = false;
+    // Expires with the engine: a report may make the view drop it.
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
+
+template <class GtkCallback>
+void connect(gpointer instance, const char* signal, GtkCallback callback, gpointer self) {
+    g_signal_connect(instance, signal, G_CALLBACK(callback), self);
+}
 
 WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, const EngineSettings& engineSettings)
     : session_(networkSessionFor(engineSettings.ephemeralSessions)), settings_(glib::adopt(webkit_settings_new())) {
@@ -102,63 +84,54 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, co
     view_ = glib::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_.get(), "settings",
                                                 settings_.get(), nullptr)));
 
-    g_signal_connect(view_.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                         logging::reportingExceptions("load-changed",
-                                                      [&] { static_cast<WebKitGtkEngine*>(self)->onLoadChanged(event); });
-                     }),
-                     this);
-    g_signal_connect(view_.get(), "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, const char* uri, GError* error, gpointer self) {
-                         gboolean handled = TRUE;
-                         logging::reportingExceptions("load-failed", [&] {
-                             handled = static_cast<WebKitGtkEngine*>(self)->onLoadFailed(event, uri, error);
-                         });
-                         return handled;
-                     }),
-                     this);
-    g_signal_connect(view_.get(), "load-failed-with-tls-errors",
-                     G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags errors,
-                                    gpointer self) {
-                         gboolean handled = TRUE;
-                         logging::reportingExceptions("load-failed-with-tls-errors", [&] {
-                             handled = static_cast<WebKitGtkEngine*>(self)->onTlsFailure(uri, errors);
-                         });
-                         return handled;
-                     }),
-                     this);
-    g_signal_connect(view_.get(), "notify::estimated-load-progress",
-                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         logging::reportingExceptions("notify::estimated-load-progress", [&] {
-                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                                 client->didChangeEstimatedProgress(webkit_web_view_get_estimated_load_progress(view));
-                         });
-                     }),
-                     this);
-    g_signal_connect(view_.get(), "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         logging::reportingExceptions("notify::title", [&] {
-                             const char* title = webkit_web_view_get_title(view);
-                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                                 client->didChangeTitle(title ? std::optional<std::string>(title) : std::nullopt);
-                         });
-                     }),
-                     this);
-    g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                         logging::reportingExceptions("notify::uri", [&] {
-                             if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
-                                 client->didChangeURL(textOr(webkit_web_view_get_uri(view)));
-                         });
-                     }),
-                     this);
-    g_signal_connect(webkit_web_view_get_back_forward_list(view_.get()), "changed",
-                     G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, GList*, gpointer self) {
-                         logging::reportingExceptions("back-forward list changed", [&] {
-                             auto* engine = static_cast<WebKitGtkEngine*>(self);
-                             if (auto* client = engine->client())
-                                 client->didChangeBackForward(webkit_web_view_can_go_back(engine->view_.get()),
-                                                              webkit_web_view_can_go_forward(engine->view_.get()));
-                         });
-                     }),
-                     this);
+    connect(view_.get(), "load-changed", +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        logging::reportingExceptions("load-changed", [&] { static_cast<WebKitGtkEngine*>(self)->onLoadChanged(event); });
+    }, this);
+    connect(view_.get(), "load-failed", +[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self) {
+        logging::reportingExceptions("load-failed", [&] {
+            const bool cancellation = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+            static_cast<WebKitGtkEngine*>(self)->track(
+                [&](NavigationTracker& tracker) { tracker.loadFailed(textOr(uri), loadError(*error, textOr(uri)), cancellation); });
+        });
+        // Handled: WebKit shows no error page of its own.
+        return TRUE;
+    }, this);
+    connect(view_.get(), "load-failed-with-tls-errors",
+            +[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags errors, gpointer self) {
+        logging::reportingExceptions("load-failed-with-tls-errors", [&] {
+            static_cast<WebKitGtkEngine*>(self)->track(
+                [&](NavigationTracker& tracker) { tracker.loadFailed(textOr(uri), certificateError(errors, textOr(uri)), false); });
+        });
+        return TRUE;
+    }, this);
+    connect(view_.get(), "notify::estimated-load-progress", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
+        logging::reportingExceptions("notify::estimated-load-progress", [&] {
+            const double progress = webkit_web_view_get_estimated_load_progress(view);
+            static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); });
+        });
+    }, this);
+    connect(view_.get(), "notify::title", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
+        logging::reportingExceptions("notify::title", [&] {
+            const char* title = webkit_web_view_get_title(view);
+            if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
+                client->didChangeTitle(title ? std::optional<std::string>(title) : std::nullopt);
+        });
+    }, this);
+    connect(view_.get(), "notify::uri", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
+        logging::reportingExceptions("notify::uri", [&] {
+            if (auto* client = static_cast<WebKitGtkEngine*>(self)->client())
+                client->didChangeURL(textOr(webkit_web_view_get_uri(view)));
+        });
+    }, this);
+    connect(webkit_web_view_get_back_forward_list(view_.get()), "changed",
+            +[](WebKitBackForwardList*, WebKitBackForwardListItem*, GList*, gpointer self) {
+        logging::reportingExceptions("back-forward list changed", [&] {
+            auto* engine = static_cast<WebKitGtkEngine*>(self);
+            if (auto* client = engine->client())
+                client->didChangeBackForward(webkit_web_view_can_go_back(engine->view_.get()),
+                                             webkit_web_view_can_go_forward(engine->view_.get()));
+        });
+    }, this);
 }
 
 WebKitGtkEngine::~WebKitGtkEngine() {
@@ -169,39 +142,52 @@ WebKitGtkEngine::~WebKitGtkEngine() {
     webkit_web_view_stop_loading(view_.get());
 }
 
-NavigationID WebKitGtkEngine::request(std::string uri) {
-    requested_.push_back({++lastID_, std::move(uri)});
-    return lastID_;
+template <class Event>
+void WebKitGtkEngine::track(Event event) {
+    event(tracker_);
+    if (!tracker_.fetching()) post_.reset();
+    // A report may start another navigation (queued behind the rest) or destroy this engine.
+    std::weak_ptr<const int> alive = lifetime_;
+    while (auto report = tracker_.nextReport()) {
+        deliver(*report);
+        if (alive.expired()) return;
+    }
 }
 
-NavigationID WebKitGtkEngine::startedID(const std::string& uri) {
-    auto match = std::find_if(requested_.rbegin(), requested_.rend(), [&](const Requested& entry) { return entry.uri == uri; });
-    if (match == requested_.rend()) {
-        if (requested_.empty()) return ++lastID_;
-        match = requested_.rbegin();
-    }
-    NavigationID id = match->id;
-    requested_.erase(requested_.begin(), match.base());
-    return id;
+void WebKitGtkEngine::deliver(const NavigationReport& report) {
+    auto* client = this->client();
+    if (!client) return;
+    std::visit(
+        [client](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, report::Started>) client->didStartProvisionalNavigation(r.id);
+            else if constexpr (std::is_same_v<R, report::Committed>) client->didCommitNavigation(r.id);
+            else if constexpr (std::is_same_v<R, report::Finished>) client->didFinishNavigation(r.id);
+            else if constexpr (std::is_same_v<R, report::FailedBeforeCommit>) client->didFailProvisionalNavigation(r.id, r.error);
+            else if constexpr (std::is_same_v<R, report::FailedAfterCommit>) client->didFailNavigation(r.id, r.error);
+            else client->didChangeEstimatedProgress(r.value);
+        },
+        report);
 }
 
 NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& request) {
     if (!request.URL()) return 0;
-    if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
-    cancelPost();
     auto uri = request.URL()->absoluteString().value_or("");
+    if (usesBlockedPort(uri)) return refuse(uri, restrictedPortError(uri));
+    if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
     auto webRequest = glib::adopt(webkit_uri_request_new(uri.c_str()));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))
         addCallerHeaders(request, headers);
-    NavigationID id = this->request(uri);
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri); });
     webkit_web_view_load_request(view_.get(), webRequest.get());
     return id;
 }
 
 NavigationID WebKitGtkEngine::loadHTMLString(const std::string& html, const std::shared_ptr<foundation::NSURL>& baseURL) {
-    cancelPost();
     auto base = baseURL ? baseURL->absoluteString() : std::nullopt;
-    NavigationID id = request(base.value_or("about:blank"));
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(base.value_or("about:blank")); });
     loadHtmlText(view_.get(), html, base ? base->c_str() : nullptr);
     return id;
 }
@@ -220,128 +206,84 @@ NavigationID WebKitGtkEngine::goThroughHistory(gboolean (*can)(WebKitWebView*),
                                                void (*go)(WebKitWebView*)) {
     // Nothing there: the engine does nothing and reports nothing.
     if (!can(view_.get())) return 0;
-    cancelPost();
     auto* list = webkit_web_view_get_back_forward_list(view_.get());
-    NavigationID id = request(textOr(webkit_back_forward_list_item_get_uri(target(list))));
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(textOr(webkit_back_forward_list_item_get_uri(target(list)))); });
     go(view_.get());
     return id;
 }
 
 NavigationID WebKitGtkEngine::reload() {
     if (textOr(webkit_web_view_get_uri(view_.get())).empty()) return 0;
-    cancelPost();
-    NavigationID id = request(textOr(webkit_web_view_get_uri(view_.get())));
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(textOr(webkit_web_view_get_uri(view_.get()))); });
     webkit_web_view_reload(view_.get());
     return id;
 }
 
-void WebKitGtkEngine::cancelPost() {
-    if (!post_ && !showingPostResponse_) return;
-    post_.reset();
-    fail(cancelledError(active_ ? active_->uri : ""));
-}
-
 void WebKitGtkEngine::stopLoading() {
-    cancelPost();
+    track([](NavigationTracker& tracker) { tracker.stopRequested(); });
     webkit_web_view_stop_loading(view_.get());
 }
 
-// WebKit starts, fails and finishes the load it replaces in its own time; the POST's navigation starts
-// now, so the replaced one is ended first and its late reports are dropped.
+// WebKit fails and finishes the load it replaces in its own time; the POST's navigation starts now,
+// so the tracker ends the replaced one first and drops its late reports.
 NavigationID WebKitGtkEngine::startPost(const foundation::NSURLRequest& request) {
-    cancelPost();
-    if (active_) {
-        webkit_web_view_stop_loading(view_.get());
-        fail(cancelledError(active_->uri));
-        dropStaleLoad_ = true;
-    }
-    requested_.clear();
-    NavigationID id = ++lastID_;
     auto uri = request.URL()->absoluteString().value_or("");
-    active_ = Navigation{id, uri};
+    webkit_web_view_stop_loading(view_.get());
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); });
     post_ = std::make_unique<PostNavigation>(session_.get(), request, textOr(webkit_settings_get_user_agent(settings_.get())),
-                                             [this](PostNavigation::Outcome outcome) { showPostResponse(std::move(outcome)); });
-    if (auto* client = this->client()) client->didStartProvisionalNavigation(id);
+                                             [this, id](PostNavigation::Outcome outcome) { showPostResponse(id, std::move(outcome)); });
     return id;
 }
 
-void WebKitGtkEngine::showPostResponse(PostNavigation::Outcome outcome) {
+NavigationID WebKitGtkEngine::refuse(const std::string& uri, std::shared_ptr<foundation::NSError> error) {
+    webkit_web_view_stop_loading(view_.get());
+    NavigationID id = 0;
+    track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); });
+    later([this, id, error = std::move(error)] {
+        track([&](NavigationTracker& tracker) { tracker.fetchFailed(id, error); });
+    });
+    return id;
+}
+
+void WebKitGtkEngine::later(std::function<void()> work) {
+    struct Later {
+        std::weak_ptr<const int> alive;
+        std::function<void()> work;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<Later*>(data);
+            if (!self->alive.expired()) logging::reportingExceptions("engine work", self->work);
+            return G_SOURCE_REMOVE;
+        },
+        new Later{lifetime_, std::move(work)}, [](gpointer data) { delete static_cast<Later*>(data); });
+}
+
+void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome) {
+    // The transfer ends here; this runs inside it, so it is released on the way out.
     auto post = std::move(post_);
-    if (auto* error = std::get_if<std::shared_ptr<foundation::NSError>>(&outcome)) return fail(*error);
+    if (auto* error = std::get_if<std::shared_ptr<foundation::NSError>>(&outcome))
+        return track([&](NavigationTracker& tracker) { tracker.fetchFailed(navigation, *error); });
     auto& response = std::get<PostNavigation::Response>(outcome);
-    if (active_) active_->uri = response.finalURI;
-    showingPostResponse_ = true;
+    track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); });
     loadPageContent(view_.get(), response.body.get(), response.mimeType.c_str(),
                     response.charset.empty() ? nullptr : response.charset.c_str(), response.finalURI.c_str());
 }
 
-void WebKitGtkEngine::fail(const std::shared_ptr<foundation::NSError>& error) {
-    if (!active_) return;
-    auto navigation = *std::exchange(active_, std::nullopt);
-    showingPostResponse_ = false;
-    auto* client = this->client();
-    if (!client) return;
-    if (navigation.committed)
-        client->didFailNavigation(navigation.id, error);
-    else
-        client->didFailProvisionalNavigation(navigation.id, error);
-}
-
 void WebKitGtkEngine::onLoadChanged(WebKitLoadEvent event) {
     auto uri = textOr(webkit_web_view_get_uri(view_.get()));
-    switch (event) {
-        case WEBKIT_LOAD_STARTED: {
-            ignoreNextFinish_ = false;
-            if (showingPostResponse_ && active_) {
-                showingPostResponse_ = false;
-                return;
-            }
-            // WebKit ends a load it replaces first; should it not, the view still sees an end.
-            if (active_) fail(cancelledError(active_->uri));
-            NavigationID id = startedID(uri);
-            active_ = Navigation{id, uri};
-            if (auto* client = this->client()) client->didStartProvisionalNavigation(id);
-            return;
+    track([&](NavigationTracker& tracker) {
+        switch (event) {
+            case WEBKIT_LOAD_STARTED: return tracker.loadStarted(uri);
+            case WEBKIT_LOAD_REDIRECTED: return tracker.loadRedirected(uri);
+            case WEBKIT_LOAD_COMMITTED: return tracker.loadCommitted();
+            case WEBKIT_LOAD_FINISHED: return tracker.loadFinished();
         }
-        case WEBKIT_LOAD_REDIRECTED:
-            if (active_) active_->uri = uri;
-            return;
-        case WEBKIT_LOAD_COMMITTED:
-            if (!active_) return;
-            // A refused port gives no failure: WebKit commits an empty page in its place.
-            if (uri == "about:blank" && isWebURI(active_->uri)) {
-                fail(restrictedPortError(active_->uri));
-                ignoreNextFinish_ = true;
-                return;
-            }
-            active_->committed = true;
-            if (auto* client = this->client()) client->didCommitNavigation(active_->id);
-            return;
-        case WEBKIT_LOAD_FINISHED:
-            if (std::exchange(ignoreNextFinish_, false) || !active_ || !active_->committed) return;
-            {
-                NavigationID id = active_->id;
-                active_.reset();
-                if (auto* client = this->client()) client->didFinishNavigation(id);
-            }
-            return;
-    }
-}
-
-bool WebKitGtkEngine::onLoadFailed(WebKitLoadEvent, const char* failingURI, GError* error) {
-    ignoreNextFinish_ = true;
-    if (std::exchange(dropStaleLoad_, false)) return true;
-    // A cancellation of another URI belongs to a load already ended as replaced.
-    bool replaced = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) && active_ &&
-                    active_->uri != textOr(failingURI);
-    if (!replaced) fail(loadError(*error, textOr(failingURI)));
-    return true;
-}
-
-bool WebKitGtkEngine::onTlsFailure(const char* failingURI, GTlsCertificateFlags errors) {
-    ignoreNextFinish_ = true;
-    if (active_) fail(certificateError(errors, textOr(failingURI)));
-    return true;
+    });
 }
 
 void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {

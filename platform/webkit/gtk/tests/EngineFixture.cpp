@@ -24,6 +24,7 @@ struct World {
     GtkWindow* window;
     testserver::TestServer http{testserver::TestServer::Scheme::Http};
     testserver::TestServer https{testserver::TestServer::Scheme::Https};
+    testserver::RefusingPort refusing;
 };
 
 World& world() {
@@ -96,6 +97,7 @@ void EngineTest::TearDown() {
 
 testserver::TestServer& EngineTest::http() { return world().http; }
 testserver::TestServer& EngineTest::https() { return world().https; }
+std::string EngineTest::refusedURL(const std::string& path) { return world().refusing.url(path); }
 
 std::shared_ptr<WKWebView> EngineTest::makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration) {
     if (webView)

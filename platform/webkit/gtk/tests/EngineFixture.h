@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
+#include "platform/webkit/testserver/RefusingPort.h"
 #include "platform/webkit/testserver/TestServer.h"
 
 namespace platform::webkit::gtk::testing {
@@ -53,6 +54,8 @@ public:
     static testserver::TestServer& http();
     static testserver::TestServer& https();
     static std::string httpsURL(const std::string& path) { return https().url(path); }
+    // A URL on a loopback port that refuses connections.
+    static std::string refusedURL(const std::string& path);
 
 protected:
     void SetUp() override;

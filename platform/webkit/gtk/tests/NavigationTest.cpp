@@ -45,6 +45,8 @@ struct FailureCase {
     std::int64_t code;
 };
 
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
+
 class FailureBeforeCommitTest : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // Answers every connection at once with a plain-text HTTP error, as a web server does to a TLS
@@ -67,28 +69,37 @@ std::string plainResponderAsHttpsURL() {
     return "https://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-std::string closedPortURL() {
-    // A server that has gone leaves a port nothing listens on.
-    return testserver::TestServer().url("/page/Gone");
-}
-
-// Each failure is the navigation's last report: the next load's phases follow it directly.
-TEST_P(FailureBeforeCommitTest, FailsOnceWithItsCodeAndNeverFinishes) {
+// Each failure is the navigation's last report and settles the progress: the next load's phases
+// follow directly. A failure before commit leaves the page shown before, its URL and the history.
+TEST_P(FailureBeforeCommitTest, FailsOnceWithItsCodeAndLeavesTheShownPage) {
     const auto& failure = GetParam();
-    load(failure.url());
+    const auto before = http().url("/page/Before");
+    load(before);
     waitForEnd();
-    load(http().url("/page/After"));
+    load(failure.url());
     waitForEnd(2);
+    settle();
 
-    const std::string failed = "fail-provisional n1 " + failure.domain + " " + std::to_string(failure.code);
-    EXPECT_THAT(delegate->events, ElementsAre("start n1", failed, "start n2", "commit n2", "finish n2"));
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+    EXPECT_EQ(delegate->changes["estimatedProgress"].back(), "1");
+    ASSERT_NE(webView->URL(), nullptr);
+    EXPECT_EQ(webView->URL()->absoluteString(), before);
+    EXPECT_FALSE(webView->canGoBack());
+    EXPECT_EQ(evaluate("document.title").first->description(), "Before");
+
+    load(http().url("/page/After"));
+    waitForEnd(3);
+    const std::string failed = "fail-provisional n2 " + failure.domain + " " + std::to_string(failure.code);
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n2", failed, "start n3",
+                                              "commit n3", "finish n3"));
     ASSERT_EQ(delegate->errors.size(), 1u);
     EXPECT_FALSE(delegate->errors[0]->localizedDescription().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, FailureBeforeCommitTest,
-    ::testing::Values(FailureCase{"ConnectionRefused", closedPortURL, "NSURLErrorDomain", -1004},
+    ::testing::Values(FailureCase{"ConnectionRefused", [] { return EngineTest::refusedURL("/page/Gone"); },
+                                  "NSURLErrorDomain", -1004},
                       FailureCase{"UnknownHost", [] { return std::string("http://nowhere.invalid/"); },
                                   "NSURLErrorDomain", -1003},
                       FailureCase{"UntrustedCertificate", [] { return EngineTest::httpsURL("/page/Secure"); },

@@ -173,11 +173,12 @@ TEST_F(RequestTest, PostCarriesTheSessionsCookiesBothWays) {
 }
 
 TEST_F(RequestTest, PostToAClosedPortFailsBeforeCommit) {
-    post(testserver::TestServer().url("/echo"), {'x'});
+    post(refusedURL("/echo"), {'x'});
     waitForEnd();
     settle();
 
     EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -1004"));
+    EXPECT_THAT(delegate->changes["estimatedProgress"], ElementsAre("0.1", "1"));
 }
 
 TEST_F(RequestTest, StopEndsAPendingPostAsCancelled) {

@@ -91,6 +91,9 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
                     [](SoupServerMessage* later) { respondWithHtml(later, pageTitled("Slow", "slow")); });
     } else if (path == "/truncated") {
         sendTruncated(message);
+    } else if (path == "/dropped") {
+        glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
+        g_io_stream_close(stream.get(), nullptr, nullptr);
     } else if (auto target = suffixAfter(path, "/redirect")) {
         soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, target->c_str());
     } else if (path == "/echo") {

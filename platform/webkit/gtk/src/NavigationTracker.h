@@ -1,0 +1,136 @@
+#pragma once
+// The navigation rules of one WebKitGTK view, in one place and free of WebKit: the engine feeds in
+// what it asks of WebKit and what WebKit reports, and takes out the reports the web view gets.
+//
+// Invariants:
+// - A navigation is reported start, then either a failure before commit, or commit followed by
+//   finish or a failure after commit; nothing after its end. Only one navigation is open at a time:
+//   a navigation that begins ends the open one first (as cancelled).
+// - Every navigation that ends leaves the reported progress at 1.0, through one progress report
+//   at its end when WebKit has not sent 1.0 itself. Between navigations WebKit's progress is held
+//   back (it resets it on its own, e.g. when its web process ends), and a navigation starts below
+//   1.0, so its end is always a change.
+// - WebKit owes a FINISHED for each load it failed, and a failure and a FINISHED for each load the
+//   engine ended itself; those belong to no navigation and are dropped until WebKit starts a load.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/NSError.h"
+#include "platform/webkit/WebEngine.h"
+
+namespace platform::webkit::gtk {
+
+namespace report {
+struct Started {
+    NavigationID id;
+};
+struct Committed {
+    NavigationID id;
+};
+struct Finished {
+    NavigationID id;
+};
+struct FailedBeforeCommit {
+    NavigationID id;
+    std::shared_ptr<foundation::NSError> error;
+};
+struct FailedAfterCommit {
+    NavigationID id;
+    std::shared_ptr<foundation::NSError> error;
+};
+struct Progress {
+    double value;
+};
+}  // namespace report
+
+using NavigationReport = std::variant<report::Started, report::Committed, report::Finished, report::FailedBeforeCommit,
+                                      report::FailedAfterCommit, report::Progress>;
+
+class NavigationTracker {
+public:
+    // What the engine asks.
+    // A load WebKit is asked to begin at `uri`; it is reported once WebKit starts it.
+    NavigationID loadRequested(std::string uri);
+    // A navigation whose response the engine gets itself (or refuses): it starts at once.
+    NavigationID fetchBegan(std::string uri);
+    void fetchFailed(NavigationID id, std::shared_ptr<foundation::NSError> error);
+    // The fetched response goes to WebKit: WebKit's next start carries the navigation on.
+    void responseHandedOver(std::string finalURI);
+    void stopRequested();
+    // The navigation has been open too long; true when WebKit's load of it must be stopped.
+    bool timedOut(NavigationID id);
+    // The web process is gone: the open navigation ends with `error`.
+    void webProcessEnded(std::shared_ptr<foundation::NSError> error);
+
+    // What WebKit reports.
+    void loadStarted(const std::string& uri);
+    void loadRedirected(const std::string& uri);
+    void loadCommitted();
+    void loadFinished();
+    void loadFailed(const std::string& failingURI, std::shared_ptr<foundation::NSError> error, bool cancellation);
+    void progressChanged(double progress);
+
+    std::optional<NavigationID> openNavigation() const;
+    bool fetching() const;
+    // Whether WebKit's current load is the open navigation.
+    bool webKitLoadOpen() const;
+
+    // The reports in the order they are due; each is taken once.
+    std::optional<NavigationReport> nextReport();
+
+private:
+    struct Idle {};
+    // The engine gets the response itself.
+    struct Fetching {
+        NavigationID id;
+        std::string uri;
+    };
+    // The response has gone to WebKit, which has not started to show it yet.
+    struct Showing {
+        NavigationID id;
+        std::string uri;
+    };
+    struct Provisional {
+        NavigationID id;
+        std::string uri;
+    };
+    struct Committed {
+        NavigationID id;
+        std::string uri;
+    };
+    using State = std::variant<Idle, Fetching, Showing, Provisional, Committed>;
+
+    // What WebKit still reports of a load that has already been reported as ended.
+    enum class Leftover { Nothing, Finish, FailureAndFinish };
+
+    struct Requested {
+        NavigationID id;
+        std::string uri;
+    };
+
+    // The id of the load WebKit started at `uri`: the newest request for that URI, else the newest
+    // request, else a fresh id for a navigation the page began itself. Older requests are dropped:
+    // WebKit never starts a load that a later call replaced before it started.
+    NavigationID startedID(const std::string& uri);
+    void start(NavigationID id, double progress);
+    // Ends the open navigation, if any, with `error` in its phase and settles the progress.
+    void end(const std::shared_ptr<foundation::NSError>& error);
+    void endAsCancelled();
+    void reportProgress(double progress);
+    // WebKit's progress while it lies strictly between 0 and 1, else `fallback`.
+    double webKitProgressOr(double fallback) const;
+
+    State state_;
+    Leftover leftover_ = Leftover::Nothing;
+    std::deque<Requested> requested_;
+    NavigationID lastID_ = 0;
+    double webKitProgress_ = 0.0;
+    double reportedProgress_ = 0.0;
+    std::deque<NavigationReport> reports_;
+};
+
+}  // namespace platform::webkit::gtk

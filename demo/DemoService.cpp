@@ -9,15 +9,19 @@
 //   <method> <path> | <header name>: <value> | ...
 #include <libsoup/soup.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <string>
 
-#include "platform/glib/Owned.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
-guint slowImageMilliseconds = 2500;
+std::chrono::milliseconds slowImageDelay{2500};
 
 const char* const kStyle =
     "<style>body{margin:0;font-family:sans-serif;background:#f4f1ea;color:#222}"
@@ -61,23 +65,11 @@ void logRequest(SoupServerMessage* message, const char* path) {
     std::fflush(requestLog);
 }
 
-void respond(SoupServerMessage* message, const char* type, const std::string& body) {
-    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-    soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, body.data(), body.size());
-}
-
-gboolean finishSlowImage(gpointer data) {
-    platform::glib::Owned<SoupServerMessage> message(static_cast<SoupServerMessage*>(data));
-    respond(message.get(), "image/svg+xml", kBanner);
-    soup_server_message_unpause(message.get());
-    return G_SOURCE_REMOVE;
-}
-
-void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
-    logRequest(message, path);
-    if (std::string(path) == "/slow/banner.svg") {
-        soup_server_message_pause(message);
-        g_timeout_add(slowImageMilliseconds, finishSlowImage, platform::glib::retain(message).release());
+void handle(support::LoopbackServer& server, SoupServerMessage* message, const std::string& path) {
+    logRequest(message, path.c_str());
+    if (path == "/slow/banner.svg") {
+        server.answerLater(message, slowImageDelay,
+                           [](SoupServerMessage* late) { support::respond(late, "image/svg+xml", kBanner); });
         return;
     }
     const std::string html = pageFor(path);
@@ -85,11 +77,11 @@ void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
         soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
         return;
     }
-    respond(message, "text/html; charset=utf-8", html);
+    support::respond(message, "text/html; charset=utf-8", html);
 }
 
-int fail(const char* what, const platform::glib::Owned<GError>& error) {
-    std::fprintf(stderr, "demo_service: %s: %s\n", what, error ? error->message : "unknown error");
+int fail(const std::string& what) {
+    std::fprintf(stderr, "demo_service: %s\n", what.c_str());
     return 1;
 }
 
@@ -97,15 +89,15 @@ int fail(const char* what, const platform::glib::Owned<GError>& error) {
 
 int main(int argc, char** argv) {
     std::string cert, key, logPath;
-    guint port = 443;
+    std::uint16_t port = 443;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--cert") cert = argv[i + 1];
         else if (option == "--key") key = argv[i + 1];
-        else if (option == "--port") port = static_cast<guint>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--port") port = static_cast<std::uint16_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--log") logPath = argv[i + 1];
         else if (option == "--slow-ms")
-            slowImageMilliseconds = static_cast<guint>(std::strtoul(argv[i + 1], nullptr, 10));
+            slowImageDelay = std::chrono::milliseconds(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (cert.empty() || key.empty()) {
         std::fprintf(stderr,
@@ -114,20 +106,21 @@ int main(int argc, char** argv) {
     }
     if (!logPath.empty()) {
         requestLog = std::fopen(logPath.c_str(), "a");
-        if (!requestLog) return fail("cannot open the log", {});
+        if (!requestLog) return fail("cannot open the log");
     }
 
-    GError* rawError = nullptr;
-    auto certificate = platform::glib::adopt(g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &rawError));
-    if (!certificate) return fail("cannot read the certificate", platform::glib::adopt(rawError));
-    auto server = platform::glib::adopt(soup_server_new("tls-certificate", certificate.get(), nullptr));
-    soup_server_add_handler(server.get(), nullptr, handle, nullptr, nullptr);
-    if (!soup_server_listen_local(server.get(), port, SOUP_SERVER_LISTEN_HTTPS, &rawError)) {
-        auto error = platform::glib::adopt(rawError);
-        fail("cannot listen", error);
-        return g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? 3 : 1;
+    std::unique_ptr<support::LoopbackServer> server;
+    try {
+        server = std::make_unique<support::LoopbackServer>(
+            support::LoopbackServer::Options{.port = port, .ipv4Only = false, .certificatePath = cert, .keyPath = key},
+            [&server](SoupServerMessage* message, const std::string& path) { handle(*server, message, path); });
+    } catch (const support::PortDenied& denied) {
+        fail(denied.what());
+        return 3;
+    } catch (const std::exception& failure) {
+        return fail(failure.what());
     }
-    std::fprintf(stderr, "demo_service: serving https://localhost:%u/page/application-mobile\n", port);
+    std::fprintf(stderr, "demo_service: serving https://localhost:%u/page/application-mobile\n", unsigned{port});
     // Serves until the process is stopped.
     g_main_loop_run(g_main_loop_new(nullptr, FALSE));
     return 0;

@@ -45,9 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
-  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1" \
-  -keyout "$scratch/key.pem" -out "$scratch/cert.pem" 2>/dev/null
+"$build/support/make_certificate" "$scratch"
 
 "$service" --cert "$scratch/cert.pem" --key "$scratch/key.pem" --port 443 --log "$requests" 2>"$scratch/service.out" &
 service_pid=$!

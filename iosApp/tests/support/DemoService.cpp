@@ -3,10 +3,13 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include "support/Certificate.h"
 
 namespace webview::e2e {
 namespace {
@@ -27,16 +30,6 @@ std::filesystem::path makeScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "webview-e2e-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     return pattern;
-}
-
-// The same kind of certificate the run script makes: for localhost and both loopback addresses.
-bool makeCertificate(const std::filesystem::path& folder, const std::string& outputPath) {
-    Subprocess openssl({.argv = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                                 "-subj", "/CN=localhost", "-addext",
-                                 "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1", "-keyout",
-                                 (folder / "key.pem").string(), "-out", (folder / "cert.pem").string()},
-                        .outputPath = outputPath});
-    return openssl.waitForExit(std::chrono::seconds(30)) == 0;
 }
 
 }  // namespace
@@ -68,9 +61,10 @@ std::optional<ServiceRequest> parseRequestLine(const std::string& line) {
 DemoService::DemoService(const std::string& binary, unsigned port,
                          std::optional<std::chrono::milliseconds> slowImage)
     : scratch_(makeScratchFolder()) {
-    const auto opensslOutput = scratch_ / "openssl.out";
-    if (!makeCertificate(scratch_, opensslOutput.string())) {
-        failure_ = "could not make a certificate: " + contentsOf(opensslOutput);
+    try {
+        support::makeSelfSignedCertificate(scratch_);
+    } catch (const std::exception& failure) {
+        failure_ = std::string("could not make a certificate: ") + failure.what();
         return;
     }
     const auto output = scratch_ / "service.out";

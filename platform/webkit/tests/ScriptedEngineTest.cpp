@@ -3,11 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/coroutines/testing/RunLoop.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "platform/webkit/WebKit.h"
@@ -20,11 +19,7 @@ using foundation::NSError;
 using foundation::NSNumber;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-
-void runUntilIdle() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
+using coroutines::testing::runUntilIdle;
 
 // Delegate phases and property changes in one log, so their relative order shows.
 class Recorder : public foundation::NSObject, public WKNavigationDelegate {

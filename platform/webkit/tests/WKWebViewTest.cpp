@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
+#include "platform/coroutines/testing/RunLoop.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
 
@@ -16,11 +15,7 @@ using foundation::NSNull;
 using foundation::NSNumber;
 using foundation::NSString;
 using testing::ElementsAre;
-
-void runUntilIdle() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
+using coroutines::testing::runUntilIdle;
 
 class HandDrivenEngine : public WebEngine {
 public:

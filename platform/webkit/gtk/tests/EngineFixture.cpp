@@ -1,9 +1,11 @@
 #include "EngineFixture.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <gtk/gtk.h>
 
+#include "platform/coroutines/testing/RunLoop.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
 namespace platform::webkit::gtk::testing {
@@ -112,25 +114,12 @@ std::shared_ptr<WKWebView> EngineTest::makeWebView(const std::shared_ptr<WKWebVi
 }
 
 bool EngineTest::spinUntil(const std::function<bool()>& done) {
-    bool expired = false;
-    guint guard = g_timeout_add_seconds(20, [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(guard);
-    EXPECT_FALSE(expired) << "timed out waiting";
-    return !expired;
+    const bool held = coroutines::testing::runUntil(done, std::chrono::seconds(20));
+    EXPECT_TRUE(held) << "timed out waiting";
+    return held;
 }
 
-void EngineTest::settle() {
-    bool over = false;
-    g_timeout_add(300, [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &over);
-    while (!over) g_main_context_iteration(nullptr, TRUE);
-}
+void EngineTest::settle() { coroutines::testing::runUntil([] { return false; }, std::chrono::milliseconds(300)); }
 
 void EngineTest::load(const std::string& url, const std::map<std::string, std::string>& headers) {
     auto request = foundation::NSMutableURLRequest::initWithURL(NSURL::URLWithString(url));

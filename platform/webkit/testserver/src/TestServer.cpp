@@ -1,20 +1,19 @@
 #include "platform/webkit/testserver/TestServer.h"
 
 #include <algorithm>
-#include <functional>
+#include <chrono>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include <libsoup/soup.h>
 
-#include "SelfSignedCertificate.h"
 #include "platform/glib/Owned.h"
+#include "support/Certificate.h"
+#include "support/LoopbackServer.h"
 
 namespace platform::webkit::testserver {
-
 
 namespace {
 
@@ -29,9 +28,7 @@ std::string pageTitled(const std::string& title, const std::string& body) {
 }
 
 void respondWithHtml(SoupServerMessage* message, const std::string& html) {
-    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-    soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, html.data(),
-                                     html.size());
+    support::respond(message, "text/html; charset=utf-8", html);
 }
 
 ReceivedRequest recordOf(SoupServerMessage* message) {
@@ -65,16 +62,15 @@ std::optional<std::string> suffixAfter(const std::string& path, std::string_view
 
 struct TestServer::State {
     Scheme scheme;
-    std::unique_ptr<SelfSignedCertificate> certificate;
+    std::optional<support::TemporaryFolder> certificateFolder;
     std::string certificatePath;
-    glib::Owned<SoupServer> server;
-    std::uint16_t port = 0;
     std::vector<ReceivedRequest> requests;
-    // Timers of delayed answers; removed with the server so none fires into a dead one.
-    std::set<guint> timers;
+    // Connections taken over from the server, kept until the server ends.
+    std::vector<glib::Owned<GIOStream>> takenOver;
+    // Last, so it ends first, while what its answers use is still there.
+    std::unique_ptr<support::LoopbackServer> server;
 
     void handle(SoupServerMessage* message, const std::string& path);
-    void answerLater(SoupServerMessage* message, guint delayMs, std::function<void(SoupServerMessage*)> answer);
     void sendTruncated(SoupServerMessage* message);
 };
 
@@ -86,9 +82,8 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
         respondWithHtml(message, pageTitled(*title, "<a id='next' href='/page/" + escapeHtml(*title) +
                                                        "-next'>next</a>"));
     } else if (auto delay = suffixAfter(path, "/slow/")) {
-        soup_server_message_pause(message);
-        answerLater(message, static_cast<guint>(g_ascii_strtoull(delay->c_str(), nullptr, 10)),
-                    [](SoupServerMessage* later) { respondWithHtml(later, pageTitled("Slow", "slow")); });
+        server->answerLater(message, std::chrono::milliseconds(g_ascii_strtoull(delay->c_str(), nullptr, 10)),
+                            [](SoupServerMessage* later) { respondWithHtml(later, pageTitled("Slow", "slow")); });
     } else if (path == "/truncated") {
         sendTruncated(message);
     } else if (path == "/dropped") {
@@ -108,28 +103,6 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     }
 }
 
-void TestServer::State::answerLater(SoupServerMessage* message, guint delayMs,
-                                    std::function<void(SoupServerMessage*)> answer) {
-    struct Pending {
-        State* state;
-        glib::Owned<SoupServerMessage> message;
-        std::function<void(SoupServerMessage*)> answer;
-        guint timer = 0;
-    };
-    auto pending = new Pending{this, glib::retain(message), std::move(answer)};
-    pending->timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, delayMs,
-        [](gpointer data) {
-            auto* self = static_cast<Pending*>(data);
-            self->state->timers.erase(self->timer);
-            self->answer(self->message.get());
-            soup_server_message_unpause(self->message.get());
-            return G_SOURCE_REMOVE;
-        },
-        pending, [](gpointer data) { delete static_cast<Pending*>(data); });
-    timers.insert(pending->timer);
-}
-
 // Takes the connection over from the server: a complete head promising more body than is sent, so the
 // page commits and then the transfer breaks.
 void TestServer::State::sendTruncated(SoupServerMessage* message) {
@@ -140,63 +113,30 @@ void TestServer::State::sendTruncated(SoupServerMessage* message) {
     GOutputStream* output = g_io_stream_get_output_stream(stream.get());
     g_output_stream_write_all(output, response.data(), response.size(), nullptr, nullptr, nullptr);
     g_output_stream_flush(output, nullptr, nullptr);
-    struct Dropping {
-        State* state;
-        glib::Owned<GIOStream> stream;
-        guint timer = 0;
-    };
-    auto dropping = new Dropping{this, std::move(stream)};
-    dropping->timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 300,
-        [](gpointer data) {
-            auto* self = static_cast<Dropping*>(data);
-            self->state->timers.erase(self->timer);
-            g_io_stream_close(self->stream.get(), nullptr, nullptr);
-            return G_SOURCE_REMOVE;
-        },
-        dropping, [](gpointer data) { delete static_cast<Dropping*>(data); });
-    timers.insert(dropping->timer);
+    GIOStream* dropped = takenOver.emplace_back(std::move(stream)).get();
+    server->after(std::chrono::milliseconds(300), [dropped] { g_io_stream_close(dropped, nullptr, nullptr); });
 }
 
 TestServer::TestServer(Scheme scheme) : state_(std::make_unique<State>()) {
     state_->scheme = scheme;
+    support::LoopbackServer::Options options{.port = 0, .ipv4Only = true, .certificatePath = {}, .keyPath = {}};
     if (scheme == Scheme::Https) {
-        state_->certificate = std::make_unique<SelfSignedCertificate>();
-        state_->certificatePath = state_->certificate->certificatePath();
-        state_->server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "tls-certificate",
-                                                      state_->certificate->certificate(), nullptr)));
-    } else {
-        state_->server.reset(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr)));
+        const auto& folder = state_->certificateFolder.emplace("webview-cert");
+        const auto files = support::makeSelfSignedCertificate(folder.path());
+        state_->certificatePath = options.certificatePath = files.certificate.string();
+        options.keyPath = files.key.string();
     }
-    soup_server_add_handler(
-        state_->server.get(), nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
-            static_cast<State*>(data)->handle(message, path);
-        },
-        state_.get(), nullptr);
-
-    auto options = static_cast<SoupServerListenOptions>(
-        SOUP_SERVER_LISTEN_IPV4_ONLY | (scheme == Scheme::Https ? SOUP_SERVER_LISTEN_HTTPS : 0));
-    GError* rawError = nullptr;
-    if (!soup_server_listen_local(state_->server.get(), 0, options, &rawError)) {
-        glib::Owned<GError> error(rawError);
-        throw std::runtime_error(std::string("cannot listen: ") + error->message);
-    }
-    GSList* uris = soup_server_get_uris(state_->server.get());
-    state_->port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    state_->server = std::make_unique<support::LoopbackServer>(
+        options, [state = state_.get()](SoupServerMessage* message, const std::string& path) { state->handle(message, path); });
 }
 
-TestServer::~TestServer() {
-    for (guint timer : std::exchange(state_->timers, {})) g_source_remove(timer);
-    soup_server_disconnect(state_->server.get());
-}
+TestServer::~TestServer() = default;
 
-std::uint16_t TestServer::port() const { return state_->port; }
+std::uint16_t TestServer::port() const { return state_->server->port(); }
 
 std::string TestServer::url(const std::string& path, const std::string& host) const {
     return std::string(state_->scheme == Scheme::Https ? "https" : "http") + "://" + host + ":" +
-           std::to_string(state_->port) + path;
+           std::to_string(port()) + path;
 }
 
 const std::string& TestServer::certificatePath() const { return state_->certificatePath; }

@@ -30,8 +30,8 @@ class TestServer {
 public:
     enum class Scheme { Http, Https };
 
-    // Listens on 127.0.0.1 at a free port. HTTPS serves a self-signed certificate made at start for
-    // "localhost" and 127.0.0.1. Throws std::runtime_error when it cannot listen.
+    // Listens on 127.0.0.1 at a free port. HTTPS serves a self-signed certificate for localhost made
+    // at start. Throws std::runtime_error when it cannot listen.
     explicit TestServer(Scheme scheme = Scheme::Http);
     ~TestServer();
     TestServer(const TestServer&) = delete;

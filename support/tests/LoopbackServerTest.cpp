@@ -1,0 +1,78 @@
+// The server base on the main loop: answers at once or held back, and nothing due outlives it.
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/coroutines/testing/RunLoop.h"
+#include "platform/glib/Owned.h"
+
+namespace support {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::coroutines::testing::runUntil;
+using platform::glib::Owned;
+
+// Fetches URLs from the same main loop the server runs on, noting each answer as it completes.
+class Client {
+public:
+    void get(const std::string& url) {
+        auto message = Owned<SoupMessage>(soup_message_new("GET", url.c_str()));
+        soup_session_send_and_read_async(
+            session_.get(), message.get(), G_PRIORITY_DEFAULT, nullptr,
+            [](GObject* session, GAsyncResult* result, gpointer self) {
+                Owned<GBytes> body(soup_session_send_and_read_finish(SOUP_SESSION(session), result, nullptr));
+                gsize size = 0;
+                const auto* data = body ? static_cast<const char*>(g_bytes_get_data(body.get(), &size)) : "";
+                static_cast<Client*>(self)->answers.emplace_back(data, size);
+            },
+            this);
+    }
+    std::vector<std::string> answers;
+
+private:
+    Owned<SoupSession> session_{soup_session_new()};
+};
+
+TEST(LoopbackServer, AHeldBackAnswerComesAfterTheOnesGivenAtOnce) {
+    LoopbackServer server({}, [&server](SoupServerMessage* message, const std::string& path) {
+        if (path == "/later")
+            server.answerLater(message, 100ms, [](SoupServerMessage* late) { respond(late, "text/plain", "later"); });
+        else
+            respond(message, "text/plain", "now");
+    });
+    Client client;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    client.get(base + "/later");
+    client.get(base + "/now");
+
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 2; }, 5s));
+    EXPECT_EQ(client.answers, (std::vector<std::string>{"now", "later"}));
+}
+
+TEST(LoopbackServer, NothingDueRunsOnceTheServerHasEnded) {
+    bool ran = false;
+    bool asked = false;
+    std::unique_ptr<LoopbackServer> server;
+    server = std::make_unique<LoopbackServer>(LoopbackServer::Options{},
+                                              [&](SoupServerMessage* message, const std::string&) {
+                                                  asked = true;
+                                                  server->answerLater(message, 50ms, [&](SoupServerMessage*) { ran = true; });
+                                                  server->after(50ms, [&] { ran = true; });
+                                              });
+    Client client;
+    client.get("http://127.0.0.1:" + std::to_string(server->port()) + "/");
+    ASSERT_TRUE(runUntil([&] { return asked; }, 5s));
+
+    server.reset();
+    runUntil([] { return false; }, 150ms);
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace support

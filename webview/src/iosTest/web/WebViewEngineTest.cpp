@@ -229,6 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"BlockedPort", loading([] { return std::string("http://127.0.0.1:6000/"); }), {103}},
         Ending{"DroppedBeforeTheResponse", loading(http("/dropped")), {-1005}},
         Ending{"DroppedAfterCommit", loading(http("/truncated")), {}, "Partial", http("/truncated")},
+        // WebKit keeps these characters raw in the URL of the page a link leads to.
+        Ending{"RawCharactersInThePageURL",
+               [](ShownElement& element) {
+                   element.navigator->evaluateJavaScript("location.href = '/page/Raw|x?q=|^{}`\\\\#|^{}'", nullptr);
+               },
+               {},
+               "Raw|x",
+               http("/page/Raw%7Cx?q=%7C%5E%7B%7D%60%5C#%7C%5E%7B%7D")},
         Ending{"Post", posting(http("/echo")), {}, "Echo", http("/echo")},
         Ending{"PostRefused", posting([] { return servers().refusing.url("/echo"); }), {-1004}}),
     [](const auto& info) { return info.param.name; });

@@ -1,5 +1,6 @@
 #include "ScriptResult.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,35 +21,88 @@ using namespace foundation;
 namespace {
 
 std::string textOf(JSCValue* value) {
-    glib::Owned<char> text(jsc_value_to_string(value));
-    return text ? text.get() : "";
+    // By its length: a NUL is a character of the text like any other.
+    glib::Owned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return std::string(data ? data : "", size);
 }
 
-id objectFrom(JSCValue* value) {
-    if (jsc_value_is_undefined(value)) return nullptr;
-    if (jsc_value_is_null(value)) return NSNull::null();
-    if (jsc_value_is_boolean(value)) return NSNumber::numberWithBool(jsc_value_to_boolean(value));
-    if (jsc_value_is_number(value)) return NSNumber::numberWithDouble(jsc_value_to_double(value));
-    if (jsc_value_is_string(value)) return NSString::stringWithString(textOf(value));
-    if (jsc_value_is_array(value)) {
-        auto length = glib::adopt(jsc_value_object_get_property(value, "length"));
-        auto count = static_cast<guint>(jsc_value_to_int32(length.get()));
-        std::vector<id> elements;
-        for (guint index = 0; index < count; ++index) {
-            auto element = glib::adopt(jsc_value_object_get_property_at_index(value, index));
-            id object = objectFrom(element.get());
-            elements.push_back(object ? object : NSNull::null());
+struct Unsupported {};
+
+// Converts depth first, holding every array and object on the way down (to see a value that contains
+// itself) and every one converted (so a value reached again is converted once; WebKit gives the same
+// JSCValue for the same object while it is held).
+class Conversion {
+public:
+    // Throws Unsupported.
+    id convert(JSCValue* value) { return convert(value, 0).object; }
+
+private:
+    struct Converted {
+        id object;
+        std::size_t values;
+    };
+
+    Converted convert(JSCValue* value, std::size_t depth) {
+        spend(1);
+        if (jsc_value_is_undefined(value)) return {nullptr, 1};
+        if (jsc_value_is_null(value)) return {NSNull::null(), 1};
+        if (jsc_value_is_boolean(value)) return {NSNumber::numberWithBool(jsc_value_to_boolean(value)), 1};
+        if (jsc_value_is_number(value)) return {NSNumber::numberWithDouble(jsc_value_to_double(value)), 1};
+        if (jsc_value_is_string(value)) return {NSString::stringWithString(textOf(value)), 1};
+        if (auto found = converted_.find(value); found != converted_.end()) {
+            spend(found->second.values - 1);
+            return found->second;
         }
-        return NSArray::arrayWithArray(std::move(elements));
+        if (depth == maximumScriptResultNesting || std::ranges::find(path_, value) != path_.end()) throw Unsupported{};
+        path_.push_back(value);
+        Converted result = jsc_value_is_array(value) ? convertArray(value, depth) : convertObject(value, depth);
+        path_.pop_back();
+        held_.push_back(glib::retain(value));
+        converted_.emplace(value, result);
+        return result;
     }
-    std::map<std::string, id> entries;
-    glib::Owned<char*> names(jsc_value_object_enumerate_properties(value));
-    for (GStrv name = names.get(); name && *name; ++name) {
-        auto property = glib::adopt(jsc_value_object_get_property(value, *name));
-        if (id object = objectFrom(property.get())) entries[*name] = object;
+
+    Converted convertArray(JSCValue* array, std::size_t depth) {
+        auto length = glib::adopt(jsc_value_object_get_property(array, "length"));
+        const double count = jsc_value_to_double(length.get());
+        Converted result{nullptr, 1};
+        std::vector<id> elements;
+        for (double index = 0; index < count; ++index) {
+            auto element = glib::adopt(jsc_value_object_get_property_at_index(array, static_cast<guint>(index)));
+            auto converted = convert(element.get(), depth + 1);
+            elements.push_back(converted.object ? converted.object : NSNull::null());
+            result.values += converted.values;
+        }
+        result.object = NSArray::arrayWithArray(std::move(elements));
+        return result;
     }
-    return NSDictionary::dictionaryWithDictionary(std::move(entries));
-}
+
+    Converted convertObject(JSCValue* object, std::size_t depth) {
+        Converted result{nullptr, 1};
+        std::map<std::string, id> entries;
+        glib::Owned<char*> names(jsc_value_object_enumerate_properties(object));
+        for (GStrv name = names.get(); name && *name; ++name) {
+            auto property = glib::adopt(jsc_value_object_get_property(object, *name));
+            auto converted = convert(property.get(), depth + 1);
+            if (converted.object) entries[*name] = converted.object;
+            result.values += converted.values;
+        }
+        result.object = NSDictionary::dictionaryWithDictionary(std::move(entries));
+        return result;
+    }
+
+    void spend(std::size_t values) {
+        if (values > budget_) throw Unsupported{};
+        budget_ -= values;
+    }
+
+    std::size_t budget_ = maximumScriptResultValues;
+    std::vector<JSCValue*> path_;
+    std::map<JSCValue*, Converted> converted_;
+    std::vector<glib::Owned<JSCValue>> held_;
+};
 
 }  // namespace
 
@@ -59,7 +113,12 @@ ScriptOutcome scriptOutcome(JSCValue* value, const GError* error) {
                                 : WKErrorJavaScriptExceptionOccurred;
         return {nullptr, NSError::errorWithDomain(WKErrorDomain, code, std::string(error->message))};
     }
-    return {objectFrom(value), nullptr};
+    try {
+        return {Conversion().convert(value), nullptr};
+    } catch (const Unsupported&) {
+        return {nullptr, NSError::errorWithDomain(WKErrorDomain, WKErrorJavaScriptResultTypeIsUnsupported,
+                                                  std::string("JavaScript execution returned a result of an unsupported type"))};
+    }
 }
 
 }  // namespace platform::webkit::gtk

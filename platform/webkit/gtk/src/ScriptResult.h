@@ -1,6 +1,11 @@
 #pragma once
 // A script's completion as the web view hands it on: the value as Foundation objects (text, number,
 // Boolean number, null, array, dictionary; undefined is no result), or an error in "WKErrorDomain".
+// A value no Foundation object can stand for gets the unsupported-result error: one that contains
+// itself, one nested deeper than maximumScriptResultNesting arrays and objects, and one with more than
+// maximumScriptResultValues values, a value reached twice counting twice (a text counts once, however
+// long).
+#include <cstddef>
 #include <memory>
 
 #include <jsc/jsc.h>
@@ -10,6 +15,9 @@
 #include "platform/foundation/NSObject.h"
 
 namespace platform::webkit::gtk {
+
+inline constexpr std::size_t maximumScriptResultNesting = 256;
+inline constexpr std::size_t maximumScriptResultValues = 1'000'000;
 
 struct ScriptOutcome {
     foundation::id result;

@@ -112,6 +112,8 @@ struct Sequence {
     std::vector<std::string> reports;
 };
 
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+
 class NavigationTrackerTest : public testing::TestWithParam<Sequence> {};
 
 TEST_P(NavigationTrackerTest, GivesTheReportsOfTheSequence) {

@@ -13,29 +13,12 @@ Color Color::withAlpha(float alpha) const {
     return Color{(alphaByte << 24) | (argb & 0x00FFFFFFu)};
 }
 
-Colors defaultLightColors() {
-    return Colors{
-        .primary = {0xFF6200EE},
-        .primaryVariant = {0xFF3700B3},
-        .secondary = {0xFF03DAC6},
-        .secondaryVariant = {0xFF018786},
-        .background = {0xFFFFFFFF},
-        .surface = {0xFFFFFFFF},
-        .error = {0xFFB00020},
-        .onPrimary = {0xFFFFFFFF},
-        .onSecondary = {0xFF000000},
-        .onBackground = {0xFF000000},
-        .onSurface = {0xFF000000},
-        .onError = {0xFFFFFFFF},
-    };
-}
-
 void Theme(std::function<void()> content, std::source_location site) {
     restartableGroup(site, std::move(content));
 }
 
 const Colors& currentColors() {
-    static const Colors colors = defaultLightColors();
+    static const Colors colors{.primary = {0xFF6200EE}};
     return colors;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/uikit/UIView.h"
 
-#include <gtk/gtk.h>
+#include <glib-object.h>
 
 namespace platform::uikit {
 
@@ -12,13 +12,18 @@ UIView::~UIView() = default;
 
 void UIView::setUserInteractionEnabled(bool enabled) {
     userInteractionEnabled_ = enabled;
-    // Insensitive, not just untargetable: a focused widget would still take keys otherwise.
-    if (widget_) gtk_widget_set_sensitive(widget_.get(), enabled);
+    applyInteraction();
 }
 
-void UIView::setWidget(GtkWidget* widget) {
+void UIView::setWidget(_GtkWidget* widget) {
     widget_ = glib::retain(widget);
-    if (widget_) gtk_widget_set_sensitive(widget_.get(), userInteractionEnabled_);
+    applyInteraction();
+}
+
+// Insensitive, not just untargetable: a focused widget would still take keys otherwise. Set as the
+// property every widget has, so views need GObject alone and the UI runtime's core no GTK.
+void UIView::applyInteraction() {
+    if (widget_) g_object_set(widget_.get(), "sensitive", gboolean(userInteractionEnabled_), nullptr);
 }
 
 }  // namespace platform::uikit

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include <glib.h>
+
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk {
 namespace {
@@ -16,14 +17,10 @@ constexpr std::array<int, 83> blockedPorts = {
     532,  540,  548,  554,  556,  563,  587,  601,  636,  989,  990,  993,  995,  1719, 1720, 1723, 2049,
     3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668, 6669, 6679, 6697, 10080};
 
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 }  // namespace
 
 bool usesBlockedPort(const std::string& uri) {
-    std::unique_ptr<GUri, UriUnref> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
+    glib::Owned<GUri> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
     if (!parsed) return false;
     const char* scheme = g_uri_get_scheme(parsed.get());
     if (g_ascii_strcasecmp(scheme, "http") != 0 && g_ascii_strcasecmp(scheme, "https") != 0) return false;

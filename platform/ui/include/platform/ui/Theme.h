@@ -14,30 +14,17 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
+// The colours of the light theme the system draws with.
 struct Colors {
-    Color primary;
-    Color primaryVariant;
-    Color secondary;
-    Color secondaryVariant;
-    Color background;
-    Color surface;
-    Color error;
-    Color onPrimary;
-    Color onSecondary;
-    Color onBackground;
-    Color onSurface;
-    Color onError;
+    Color primary;  // the progress indicator
     bool operator==(const Colors&) const = default;
 };
-
-// The standard light colour set.
-Colors defaultLightColors();
 
 // Shows content with the default theme; the content is a restartable scope.
 void Theme(std::function<void()> content, std::source_location site = std::source_location::current());
 
-// The colours of the theme around the caller. The theme takes no overrides, so this is always the
-// light set.
+// The colours of the theme around the caller. The theme takes no overrides, so these are always the
+// light ones.
 const Colors& currentColors();
 
 }  // namespace platform::ui

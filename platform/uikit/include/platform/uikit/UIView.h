@@ -33,6 +33,8 @@ protected:
     void setWidget(_GtkWidget* widget);
 
 private:
+    void applyInteraction();
+
     CGRect frame_ = CGRectZero;
     bool userInteractionEnabled_ = true;
     glib::Owned<_GtkWidget> widget_;

@@ -31,7 +31,7 @@
 
 namespace {
 
-using namespace webview::e2e;
+using namespace support;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     SyslogListener log("/dev/log");
     DemoService service(DEMO_SERVICE_BINARY, 443, 0ms);
-    if (service.outcome() != DemoService::Outcome::Serving) {
+    if (!service.serving()) {
         std::printf("app_startup: %s\n", service.failure().c_str());
         return 1;
     }

@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "ScreenCapture.h"
 #include "WholeProcessTest.h"
 #include "support/DemoService.h"
 #include "support/PrivateDisplay.h"
 #include "support/PrivateNamespaces.h"
-#include "support/ScreenCapture.h"
 #include "support/Subprocess.h"
 #include "support/SyslogListener.h"
 
@@ -32,6 +32,7 @@ namespace webview::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace support;
 using Clock = std::chrono::steady_clock;
 
 const std::string kStartUrl = "https://localhost/page/application-mobile";
@@ -135,7 +136,7 @@ Observations watchOneRun() {
     }
     SyslogListener log("/dev/log");
     DemoService service(DEMO_SERVICE_BINARY, 443);
-    if (service.outcome() != DemoService::Outcome::Serving) {
+    if (!service.serving()) {
         seen.trouble = service.failure();
         return seen;
     }
@@ -262,7 +263,6 @@ TEST_F(AppEndToEnd, LogsTheLoadInOrderAtInfo) {
 }  // namespace webview::e2e
 
 int main(int argc, char** argv) {
-    if (!webview::e2e::insidePrivateNamespaces())
-        webview::e2e::whyNotPrivate = webview::e2e::restartInPrivateNamespaces(argv);
+    if (!support::insidePrivateNamespaces()) webview::e2e::whyNotPrivate = support::restartInPrivateNamespaces(argv);
     return webview::testing::runAllTestsReportingSkips(argc, argv);
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Subprocess.h"
+#include "support/Subprocess.h"
 
-namespace webview::e2e {
+namespace support {
 
 class PrivateDisplay {
 public:
@@ -19,4 +19,4 @@ private:
     std::string name_;
 };
 
-}  // namespace webview::e2e
+}  // namespace support

@@ -1,8 +1,8 @@
-#include "PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 
 #include <stdexcept>
 
-namespace webview::e2e {
+namespace support {
 
 PrivateDisplay::PrivateDisplay(const std::string& logPath)
     : server_(std::make_unique<Subprocess>(SpawnOptions{
@@ -15,4 +15,4 @@ PrivateDisplay::PrivateDisplay(const std::string& logPath)
     name_ = ":" + *number;
 }
 
-}  // namespace webview::e2e
+}  // namespace support

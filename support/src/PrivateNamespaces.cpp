@@ -1,4 +1,4 @@
-#include "PrivateNamespaces.h"
+#include "support/PrivateNamespaces.h"
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "Subprocess.h"
+#include "support/Subprocess.h"
 
-namespace webview::e2e {
+namespace support {
 namespace {
 
 constexpr const char* kInsideVariable = "WEBVIEW_PRIVATE_NAMESPACES";
@@ -116,4 +116,4 @@ std::string restartInPrivateNamespaces(char** argv) {
     return "cannot run " + bwrap + ": " + lastError();
 }
 
-}  // namespace webview::e2e
+}  // namespace support

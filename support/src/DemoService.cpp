@@ -1,35 +1,23 @@
-#include "DemoService.h"
+#include "support/DemoService.h"
 
 #include <strings.h>
 
-#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 #include <thread>
 
-#include "support/Certificate.h"
 
-namespace webview::e2e {
+namespace support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Exit code of the service when the port is refused for want of privileges.
-constexpr int kPortDenied = 3;
 
 std::string contentsOf(const std::filesystem::path& file) {
     std::ifstream stream(file);
     std::stringstream text;
     text << stream.rdbuf();
     return text.str();
-}
-
-std::filesystem::path makeScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "webview-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    return pattern;
 }
 
 }  // namespace
@@ -60,19 +48,19 @@ std::optional<ServiceRequest> parseRequestLine(const std::string& line) {
 
 DemoService::DemoService(const std::string& binary, unsigned port,
                          std::optional<std::chrono::milliseconds> slowImage)
-    : scratch_(makeScratchFolder()) {
+    : scratch_("demo-service") {
     try {
-        support::makeSelfSignedCertificate(scratch_);
+        makeSelfSignedCertificate(scratch());
     } catch (const std::exception& failure) {
         failure_ = std::string("could not make a certificate: ") + failure.what();
         return;
     }
-    const auto output = scratch_ / "service.out";
+    const auto output = scratch() / "service.out";
     std::vector<std::string> argv{binary,
                                   "--cert", certificatePath().string(),
-                                  "--key", (scratch_ / "key.pem").string(),
+                                  "--key", (scratch() / "key.pem").string(),
                                   "--port", std::to_string(port),
-                                  "--log", (scratch_ / "requests.log").string()};
+                                  "--log", (scratch() / "requests.log").string()};
     if (slowImage) argv.insert(argv.end(), {"--slow-ms", std::to_string(slowImage->count())});
     process_ = std::make_unique<Subprocess>(SpawnOptions{.argv = std::move(argv), .outputPath = output.string()});
 
@@ -80,12 +68,10 @@ DemoService::DemoService(const std::string& binary, unsigned port,
     while (Clock::now() < deadline) {
         const std::string said = contentsOf(output);
         if (said.find("serving") != std::string::npos) {
-            outcome_ = Outcome::Serving;
+            serving_ = true;
             return;
         }
-        if (const auto exit = process_->waitForExit(std::chrono::milliseconds(20))) {
-            const bool refused = *exit == kPortDenied || said.find("cannot listen") != std::string::npos;
-            outcome_ = refused ? Outcome::PortUnavailable : Outcome::Failed;
+        if (process_->waitForExit(std::chrono::milliseconds(20))) {
             failure_ = "the demo service cannot serve on port " + std::to_string(port) + ": " +
                        said.substr(0, said.find_last_not_of('\n') + 1);
             return;
@@ -94,15 +80,9 @@ DemoService::DemoService(const std::string& binary, unsigned port,
     failure_ = "the demo service did not start within 10 s";
 }
 
-DemoService::~DemoService() {
-    process_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
-}
-
 std::vector<ServiceRequest> DemoService::requests() const {
     std::vector<ServiceRequest> result;
-    std::ifstream log(scratch_ / "requests.log");
+    std::ifstream log(scratch() / "requests.log");
     for (std::string line; std::getline(log, line);)
         if (auto request = parseRequestLine(line)) result.push_back(std::move(*request));
     return result;
@@ -119,4 +99,4 @@ std::optional<ServiceRequest> DemoService::waitForRequest(const std::string& pat
     }
 }
 
-}  // namespace webview::e2e
+}  // namespace support

@@ -6,13 +6,14 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-namespace webview::e2e {
+#include "support/Certificate.h"
+
+namespace support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,9 +69,8 @@ TEST(SyslogDatagram, PassesOverWhatIsNoSyslogLine) {
 }
 
 TEST(SyslogListener, GoesOnReceivingAfterAForeignDatagram) {
-    std::string folder = (std::filesystem::temp_directory_path() / "syslog-listener-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const std::string path = folder + "/log";
+    const TemporaryFolder folder("syslog-listener");
+    const std::string path = (folder.path() / "log").string();
     {
         SyslogListener listener(path);
         const int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -88,8 +88,7 @@ TEST(SyslogListener, GoesOnReceivingAfterAForeignDatagram) {
         EXPECT_EQ(listener.records().size(), 1u);
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    std::filesystem::remove(folder);
 }
 
 }  // namespace
-}  // namespace webview::e2e
+}  // namespace support

@@ -5,7 +5,7 @@
 // process of a process namespace, so whatever it starts ends when it ends, killed or not.
 #include <string>
 
-namespace webview::e2e {
+namespace support {
 
 // True in a program that runs inside such namespaces.
 bool insidePrivateNamespaces();
@@ -20,4 +20,4 @@ bool enterPrivateNetwork(std::string& whyNot);
 // with the reason. As enterPrivateNetwork: first thing in main.
 std::string restartInPrivateNamespaces(char** argv);
 
-}  // namespace webview::e2e
+}  // namespace support

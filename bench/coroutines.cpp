@@ -8,19 +8,17 @@
 
 #include "platform/coroutines/CoroutineScope.h"
 #include "platform/coroutines/SharedStream.h"
+#include "platform/coroutines/testing/RunLoop.h"
 
 namespace {
 
 using namespace platform::coroutines;
+using platform::coroutines::testing::runUntilIdle;
 
 void iterateUntil(const std::int64_t& counter, std::int64_t target) {
     while (counter < target) g_main_context_iteration(g_main_context_default(), FALSE);
 }
 
-void drainMainContext() {
-    while (g_main_context_iteration(g_main_context_default(), FALSE)) {
-    }
-}
 
 void emitToDelivery(benchmark::State& state) {
     const auto listenerCount = static_cast<int>(state.range(0));
@@ -36,7 +34,7 @@ void emitToDelivery(benchmark::State& state) {
             }
         });
     }
-    drainMainContext();
+    runUntilIdle();
     scope.launch([&stream]() -> Task<void> {
         for (std::int64_t value = 0;; ++value) co_await stream.emit(value);
     });
@@ -46,7 +44,7 @@ void emitToDelivery(benchmark::State& state) {
         for (const auto& count : received) iterateUntil(count, delivered);
     }
     scope.cancel();
-    drainMainContext();
+    runUntilIdle();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(emitToDelivery)->Arg(1)->Arg(2)->ArgName("listeners");
@@ -60,9 +58,9 @@ void launchAndRun(benchmark::State& state) {
             ++ran;
             co_return;
         });
-        if (++launched % 1024 == 0) drainMainContext();
+        if (++launched % 1024 == 0) runUntilIdle();
     }
-    drainMainContext();
+    runUntilIdle();
     benchmark::DoNotOptimize(ran);
     state.SetItemsProcessed(state.iterations());
 }

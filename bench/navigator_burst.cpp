@@ -17,20 +17,18 @@
 #include <vector>
 
 #include "platform/coroutines/CoroutineScope.h"
+#include "platform/coroutines/testing/RunLoop.h"
 #include "web/RecordingWebView.h"
 #include "web/WebViewNavigator.h"
 
 namespace {
 
 using platform::coroutines::CoroutineScope;
+using platform::coroutines::testing::runUntilIdle;
 using webview::WebViewNavigator;
 using webview::WebViewNavigatorHost;
 using webview::testing::RecordingWebView;
 
-void drainMainContext() {
-    while (g_main_context_iteration(g_main_context_default(), FALSE)) {
-    }
-}
 
 long pageFaults() {
     rusage usage{};
@@ -47,12 +45,12 @@ public:
         loopScope_.launch([navigator = navigator_, webView = webView_] {
             return WebViewNavigatorHost::handleNavigationEvents(navigator, webView);
         });
-        drainMainContext();
+        runUntilIdle();
     }
     ~Burst() {
         commandScope_.cancel();
         loopScope_.cancel();
-        drainMainContext();
+        runUntilIdle();
     }
     Burst(const Burst&) = delete;
     Burst& operator=(const Burst&) = delete;

@@ -12,6 +12,7 @@
 
 #include "platform/coroutines/Dispatcher.h"
 #include "platform/coroutines/detail/Launch.h"
+#include "platform/glib/Owned.h"
 #include "platform/log/Log.h"
 
 namespace platform::coroutines {
@@ -36,21 +37,18 @@ namespace {
 class MainDispatcher final : public Dispatcher {
 public:
     MainDispatcher() : source_(g_source_new(&sourceFuncs, sizeof(QueueSource))) {
-        reinterpret_cast<QueueSource*>(source_)->owner = this;
-        g_source_set_name(source_, "platform::coroutines main dispatcher");
-        g_source_set_ready_time(source_, -1);
-        g_source_attach(source_, g_main_context_default());
+        reinterpret_cast<QueueSource*>(source_.get())->owner = this;
+        g_source_set_name(source_.get(), "platform::coroutines main dispatcher");
+        g_source_set_ready_time(source_.get(), -1);
+        g_source_attach(source_.get(), g_main_context_default());
     }
     MainDispatcher(const MainDispatcher&) = delete;
     MainDispatcher& operator=(const MainDispatcher&) = delete;
-    ~MainDispatcher() override {
-        g_source_destroy(source_);
-        g_source_unref(source_);
-    }
+    ~MainDispatcher() override { g_source_destroy(source_.get()); }
 
     void dispatch(std::function<void()> work) override {
         queue_.push_back(std::move(work));
-        if (queue_.size() == 1) g_source_set_ready_time(source_, 0);
+        if (queue_.size() == 1) g_source_set_ready_time(source_.get(), 0);
     }
 
 private:
@@ -74,12 +72,12 @@ private:
                 detail::reportEscapedException(std::current_exception());
             }
         }
-        if (queue_.empty()) g_source_set_ready_time(source_, -1);
+        if (queue_.empty()) g_source_set_ready_time(source_.get(), -1);
     }
 
     static inline GSourceFuncs sourceFuncs = {nullptr, nullptr, &MainDispatcher::dispatchSource, nullptr, nullptr, nullptr};
 
-    GSource* source_;
+    glib::Owned<GSource> source_;
     std::deque<std::function<void()>> queue_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/coroutines/testing/LiveFrames.h"
 #include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::coroutines {
 namespace {
@@ -24,20 +25,19 @@ using testing::runUntilIdle;
 // out; the timer's own iteration is not counted.
 int wakeUpsDuring(std::chrono::milliseconds window) {
     bool elapsed = false;
-    GSource* timer = g_timeout_source_new(static_cast<guint>(window.count()));
+    glib::Owned<GSource> timer(g_timeout_source_new(static_cast<guint>(window.count())));
     g_source_set_callback(
-        timer,
+        timer.get(),
         [](gpointer flag) -> gboolean {
             *static_cast<bool*>(flag) = true;
             return G_SOURCE_REMOVE;
         },
         &elapsed, nullptr);
-    g_source_attach(timer, g_main_context_default());
+    g_source_attach(timer.get(), g_main_context_default());
     int wakeUps = 0;
     while (!elapsed) {
         if (g_main_context_iteration(g_main_context_default(), TRUE) && !elapsed) ++wakeUps;
     }
-    g_source_unref(timer);
     return wakeUps;
 }
 

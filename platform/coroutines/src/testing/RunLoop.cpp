@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "platform/glib/Owned.h"
+
 namespace platform::coroutines::testing {
 
 void runUntilIdle() {
@@ -11,18 +13,17 @@ void runUntilIdle() {
 
 bool runUntil(std::function<bool()> condition, std::chrono::milliseconds timeout) {
     bool timedOut = false;
-    GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
+    glib::Owned<GSource> timer(g_timeout_source_new(static_cast<guint>(timeout.count())));
     g_source_set_callback(
-        timer,
+        timer.get(),
         [](gpointer flag) -> gboolean {
             *static_cast<bool*>(flag) = true;
             return G_SOURCE_REMOVE;
         },
         &timedOut, nullptr);
-    g_source_attach(timer, g_main_context_default());
+    g_source_attach(timer.get(), g_main_context_default());
     while (!condition() && !timedOut) g_main_context_iteration(g_main_context_default(), TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
+    g_source_destroy(timer.get());
     return condition();
 }
 

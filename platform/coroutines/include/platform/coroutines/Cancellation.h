@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/coroutines/Dispatcher.h"
+#include "platform/glib/Owned.h"
 #include "platform/coroutines/Job.h"
 #include "platform/coroutines/Task.h"
 #include "platform/coroutines/detail/Suspension.h"
@@ -82,7 +83,7 @@ private:
     void stopTimer();
 
     std::chrono::milliseconds duration_;
-    GSource* timer_ = nullptr;
+    glib::Owned<GSource> timer_;
     Suspension suspension_;
 };
 

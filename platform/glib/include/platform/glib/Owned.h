@@ -1,7 +1,8 @@
 #pragma once
 // The owning handle for what GLib hands over: a GObject (widgets, sessions, messages…) or one of the
-// few plain GLib values we keep (GError, GBytes, GUri, g_free'd text). A handle holds exactly one
-// reference and releases it the way its type asks.
+// few plain GLib values we keep (GError, GBytes, GUri, GSource, g_free'd text). A handle holds
+// exactly one reference and releases it the way its type asks; releasing a source does not remove
+// it from its main context.
 #include <memory>
 
 #include <glib-object.h>
@@ -12,6 +13,7 @@ struct Release {
     void operator()(GError* error) const { g_error_free(error); }
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
     void operator()(GUri* uri) const { g_uri_unref(uri); }
+    void operator()(GSource* source) const { g_source_unref(source); }
     void operator()(char* text) const { g_free(text); }
     void operator()(char** texts) const { g_strfreev(texts); }
     // Every other type is a GObject.

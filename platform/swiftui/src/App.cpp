@@ -24,8 +24,8 @@ struct RunningApp {
 // What the phone's system gives every app: its web engine and, on a development machine, the trust in a
 // development certificate installed on it, which the desktop takes from the environment.
 void startSystem() {
-    webkit::setSystemWebEngineFactory(webkit::gtk::webKitGtkEngineFactory());
-    webkit::gtk::trustDevelopmentCertificateFromEnvironment();
+    webkit::setSystemWebEngineFactory(
+        webkit::gtk::webKitGtkEngineFactory({.trustedCertificates = webkit::gtk::developmentTrustFromEnvironment()}));
 }
 
 }  // namespace

@@ -1,47 +1,70 @@
 #include "NetworkSessions.h"
 
 #include <algorithm>
-#include <vector>
-
-#include "platform/webkit/gtk/WebKitGtkEngine.h"
+#include <stdexcept>
 
 namespace platform::webkit::gtk {
 namespace {
 
-struct TrustedCertificate {
-    glib::Owned<GTlsCertificate> certificate;
-    std::string host;
-};
+// What a session trusts: WebKit's default session is shared, so it holds every trust it was made with.
+using SessionTrusts = std::vector<std::shared_ptr<const CertificateTrust>>;
 
-std::vector<TrustedCertificate>& trustedCertificates() {
-    static std::vector<TrustedCertificate> trusted;
-    return trusted;
+GQuark trustKey() {
+    static const GQuark key = g_quark_from_static_string("platform-webkit-gtk-certificate-trust");
+    return key;
+}
+
+SessionTrusts* trustsOf(WebKitNetworkSession* session) {
+    return static_cast<SessionTrusts*>(g_object_get_qdata(G_OBJECT(session), trustKey()));
 }
 
 }  // namespace
 
-bool trustCertificateForHost(const std::string& pemPath, const std::string& host) {
+glib::Owned<GTlsCertificate> certificateFromFile(const std::string& pemPath) {
     GError* rawError = nullptr;
     glib::Owned<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pemPath.c_str(), &rawError));
     glib::Owned<GError> error(rawError);
-    if (!certificate) return false;
-    trustedCertificates().push_back({std::move(certificate), host});
-    return true;
+    return certificate;
 }
 
-bool isTrustedCertificate(GTlsCertificate* certificate, const std::string& host) {
-    return std::any_of(trustedCertificates().begin(), trustedCertificates().end(), [&](const TrustedCertificate& trusted) {
-        return trusted.host == host && g_tls_certificate_is_same(trusted.certificate.get(), certificate);
+CertificateTrust::CertificateTrust(const std::vector<TrustedCertificate>& certificates) {
+    for (const auto& trusted : certificates) {
+        auto certificate = certificateFromFile(trusted.pemPath);
+        if (!certificate) throw std::invalid_argument("no certificate in " + trusted.pemPath);
+        entries_.push_back({std::move(certificate), trusted.host});
+    }
+}
+
+bool CertificateTrust::trusts(GTlsCertificate* certificate, const std::string& host) const {
+    return std::ranges::any_of(entries_, [&](const Entry& entry) {
+        return entry.host == host && g_tls_certificate_is_same(entry.certificate.get(), certificate);
     });
 }
 
-glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral) {
+void CertificateTrust::applyTo(WebKitNetworkSession* session) const {
+    for (const auto& entry : entries_)
+        webkit_network_session_allow_tls_certificate_for_host(session, entry.certificate.get(), entry.host.c_str());
+}
+
+glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::shared_ptr<const CertificateTrust>& trust) {
     auto session = ephemeral ? glib::adopt(webkit_network_session_new_ephemeral())
                              : glib::retain(webkit_network_session_get_default());
-    for (const auto& trusted : trustedCertificates())
-        webkit_network_session_allow_tls_certificate_for_host(session.get(), trusted.certificate.get(),
-                                                              trusted.host.c_str());
+    auto* trusts = trustsOf(session.get());
+    if (!trusts) {
+        trusts = new SessionTrusts;
+        g_object_set_qdata_full(G_OBJECT(session.get()), trustKey(), trusts,
+                                [](gpointer data) { delete static_cast<SessionTrusts*>(data); });
+    }
+    if (std::ranges::find(*trusts, trust) == trusts->end()) {
+        trust->applyTo(session.get());
+        trusts->push_back(trust);
+    }
     return session;
+}
+
+bool sessionTrusts(WebKitNetworkSession* session, GTlsCertificate* certificate, const std::string& host) {
+    const auto* trusts = trustsOf(session);
+    return trusts && std::ranges::any_of(*trusts, [&](const auto& trust) { return trust->trusts(certificate, host); });
 }
 
 }  // namespace platform::webkit::gtk

@@ -1,19 +1,41 @@
 #pragma once
-// The network sessions web views are created in, and the development-only certificate exceptions
-// applied to each of them.
+// The network sessions web views are created in, each with the certificates it trusts beyond the
+// system's trust; a session knows its trust, so whatever sends a request in its place applies the same.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 
 #include "platform/glib/Owned.h"
+#include "platform/webkit/gtk/WebKitGtkEngine.h"
 
 namespace platform::webkit::gtk {
 
-// A new ephemeral session, or WebKit's default one; either carries every trusted certificate.
-glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral);
+class CertificateTrust {
+public:
+    // Throws std::invalid_argument when a file holds no certificate.
+    explicit CertificateTrust(const std::vector<TrustedCertificate>& certificates);
 
-// Whether `certificate` was trusted for `host` through trustCertificateForHost.
-bool isTrustedCertificate(GTlsCertificate* certificate, const std::string& host);
+    bool trusts(GTlsCertificate* certificate, const std::string& host) const;
+    void applyTo(WebKitNetworkSession* session) const;
+
+private:
+    struct Entry {
+        glib::Owned<GTlsCertificate> certificate;
+        std::string host;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The certificate in a PEM file, or null when the file holds none.
+glib::Owned<GTlsCertificate> certificateFromFile(const std::string& pemPath);
+
+// A new ephemeral session, or WebKit's default one, trusting `trust` beyond the system's trust.
+glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::shared_ptr<const CertificateTrust>& trust);
+
+// Whether `session` was created trusting `certificate` for `host`.
+bool sessionTrusts(WebKitNetworkSession* session, GTlsCertificate* certificate, const std::string& host);
 
 }  // namespace platform::webkit::gtk

@@ -92,7 +92,8 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
     soup_message_set_request_body_from_bytes(transfer.message.get(), nullptr, bytes.get());
     g_signal_connect(transfer.message.get(), "accept-certificate",
                      G_CALLBACK(+[](SoupMessage*, GTlsCertificate* certificate, GTlsCertificateFlags, gpointer data) {
-                         return gboolean(isTrustedCertificate(certificate, static_cast<Transfer*>(data)->host));
+                         auto* transfer = static_cast<Transfer*>(data);
+                         return gboolean(sessionTrusts(transfer->session.get(), certificate, transfer->host));
                      }),
                      &transfer);
 

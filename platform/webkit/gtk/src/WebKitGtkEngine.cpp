@@ -29,7 +29,8 @@ std::string textOr(const char* text, std::string fallback = {}) { return text ? 
 // load of the response then carries that navigation on.
 class WebKitGtkEngine final : public WebEngine {
 public:
-    WebKitGtkEngine(const WKWebViewConfiguration& configuration, const EngineSettings& engineSettings);
+    WebKitGtkEngine(const WKWebViewConfiguration& configuration, bool ephemeralSession,
+                    const std::shared_ptr<const CertificateTrust>& trust);
     ~WebKitGtkEngine() override;
 
     NavigationID loadRequest(const foundation::NSURLRequest& request) override;
@@ -78,8 +79,9 @@ void connect(gpointer instance, const char* signal, GtkCallback callback, gpoint
     g_signal_connect(instance, signal, G_CALLBACK(callback), self);
 }
 
-WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, const EngineSettings& engineSettings)
-    : session_(networkSessionFor(engineSettings.ephemeralSessions)), settings_(glib::adopt(webkit_settings_new())) {
+WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bool ephemeralSession,
+                                 const std::shared_ptr<const CertificateTrust>& trust)
+    : session_(networkSessionFor(ephemeralSession, trust)), settings_(glib::adopt(webkit_settings_new())) {
     webkit_settings_set_media_playback_allows_inline(settings_.get(), configuration.allowsInlineMediaPlayback());
     view_ = glib::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_.get(), "settings",
                                                 settings_.get(), nullptr)));
@@ -314,8 +316,9 @@ void WebKitGtkEngine::setAllowsBackForwardNavigationGestures(bool allows) {
 }  // namespace
 
 WebEngineFactory webKitGtkEngineFactory(EngineSettings settings) {
-    return [settings](const WKWebViewConfiguration& configuration) -> std::unique_ptr<WebEngine> {
-        return std::make_unique<WebKitGtkEngine>(configuration, settings);
+    auto trust = std::make_shared<const CertificateTrust>(settings.trustedCertificates);
+    return [ephemeral = settings.ephemeralSessions, trust](const WKWebViewConfiguration& configuration) -> std::unique_ptr<WebEngine> {
+        return std::make_unique<WebKitGtkEngine>(configuration, ephemeral, trust);
     };
 }
 

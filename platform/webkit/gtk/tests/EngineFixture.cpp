@@ -21,7 +21,6 @@ struct World {
         window = GTK_WINDOW(gtk_window_new());
         gtk_window_set_default_size(window, 800, 600);
         gtk_window_present(window);
-        setWebEngineFactory(webKitGtkEngineFactory({.ephemeralSessions = true}));
     }
     GtkWindow* window;
     testserver::TestServer http{testserver::TestServer::Scheme::Http};
@@ -101,9 +100,11 @@ testserver::TestServer& EngineTest::http() { return world().http; }
 testserver::TestServer& EngineTest::https() { return world().https; }
 std::string EngineTest::refusedURL(const std::string& path) { return world().refusing.url(path); }
 
-std::shared_ptr<WKWebView> EngineTest::makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration) {
+std::shared_ptr<WKWebView> EngineTest::makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration,
+                                                   const std::vector<TrustedCertificate>& trusted) {
     if (webView)
         for (const auto& keyPath : observedKeyPaths) webView->removeObserver(delegate, keyPath);
+    setWebEngineFactory(webKitGtkEngineFactory({.ephemeralSessions = true, .trustedCertificates = trusted}));
     webView = WKWebView::initWithFrame(uikit::CGRectZero, configuration);
     delegate = std::make_shared<RecordingDelegate>();
     webView->setNavigationDelegate(delegate);

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
+#include "platform/webkit/gtk/WebKitGtkEngine.h"
 #include "platform/webkit/testserver/RefusingPort.h"
 #include "platform/webkit/testserver/TestServer.h"
 
@@ -61,8 +62,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A view shown in the shared window, with a fresh delegate and observer.
-    std::shared_ptr<WKWebView> makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration = nullptr);
+    // A view shown in the shared window, with a fresh delegate and observer, in an ephemeral session
+    // that trusts `trusted` beyond the system's trust.
+    std::shared_ptr<WKWebView> makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration = nullptr,
+                                           const std::vector<TrustedCertificate>& trusted = {});
 
     // Runs the main loop until `done` holds; fails the test after a hang guard of 20 s.
     static bool spinUntil(const std::function<bool()>& done);

@@ -1,4 +1,7 @@
 // Navigation phases and observed properties of the WebKitGTK engine, seen through the web view.
+#include <algorithm>
+#include <filesystem>
+
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -181,17 +184,55 @@ TEST_F(NavigationTest, BackAndForwardFlagsFollowTheHistory) {
     EXPECT_EQ(webView->goForward(), nullptr);
 }
 
-TEST_F(NavigationTest, TrustedCertificateIsAcceptedForItsHostOnly) {
-    ASSERT_TRUE(trustCertificateForHost(https().certificatePath(), "localhost"));
-    makeWebView();
-
+// Trust is what a view's session was made with: its host alone, for loads and POSTs, and nothing
+// for a view made later without it.
+TEST_F(NavigationTest, TrustedCertificateIsAcceptedForItsHostInItsSessionOnly) {
+    makeWebView(nullptr, {{https().certificatePath(), "localhost"}});
     load(https().url("/page/Trusted", "localhost"));
     waitForEnd();
-    load(https().url("/page/Other"));
+    post(https().url("/echo", "localhost"), {'x'});
     waitForEnd(2);
+    load(https().url("/page/Other"));
+    waitForEnd(3);
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n2", "commit n2", "finish n2",
+                                              "start n3", "fail-provisional n3 NSURLErrorDomain -1202"));
 
-    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n2",
+    makeWebView();
+    load(https().url("/page/Trusted", "localhost"));
+    waitForEnd();
+    post(https().url("/echo", "localhost"), {'x'});
+    waitForEnd(2);
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -1202", "start n2",
                                               "fail-provisional n2 NSURLErrorDomain -1202"));
+}
+
+// Sockets: what else the process opens comes once (WebKit's memory monitor reads /proc after a while).
+std::size_t openSockets() {
+    return static_cast<std::size_t>(std::ranges::count_if(std::filesystem::directory_iterator("/proc/self/fd"), [](const auto& entry) {
+        std::error_code error;
+        return std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:");
+    }));
+}
+
+// Each view has an ephemeral session of its own; once it is gone, no connection of it stays open here.
+TEST_F(NavigationTest, ViewsMadeAndReleasedLeaveTheSocketCountWhereItWas) {
+    const auto makeAndRelease = [&](int views) {
+        for (int view = 0; view < views; ++view) {
+            makeWebView();
+            load(http().url("/page/Cycle"));
+            waitForEnd();
+        }
+        settle();
+    };
+    makeAndRelease(3);
+    const auto afterTheFirstFew = openSockets();
+    makeAndRelease(10);
+    EXPECT_LE(openSockets(), afterTheFirstFew + 3);
+}
+
+TEST(EngineFactory, RefusesATrustedCertificateFileWithoutACertificate) {
+    EXPECT_THROW(webKitGtkEngineFactory({.trustedCertificates = {{"/nonexistent.pem", "localhost"}}}),
+                 std::invalid_argument);
 }
 
 TEST_F(NavigationTest, ViewSettingsReachTheEngine) {

@@ -77,6 +77,9 @@ struct TestServer::State {
 void TestServer::State::handle(SoupServerMessage* message, const std::string& path) {
     requests.push_back(recordOf(message));
     const ReceivedRequest& request = requests.back();
+    // Each engine test's view has a session of its own, whose connections close with it; libsoup keeps
+    // its end of an idle connection open after the client has gone, so none is kept for another request.
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
 
     if (auto title = suffixAfter(path, "/page/")) {
         respondWithHtml(message, pageTitled(*title, "<a id='next' href='/page/" + escapeHtml(*title) +

@@ -3,27 +3,33 @@
 //   platform::webkit::setWebEngineFactory(platform::webkit::gtk::webKitGtkEngineFactory());
 // GTK must be initialised first.
 #include <string>
+#include <vector>
 
 #include "platform/webkit/WebEngine.h"
 
 namespace platform::webkit::gtk {
 
+// A certificate accepted for one host (every port of it) beside the system's trust; other hosts
+// and other certificates are still checked. For development and tests only.
+struct TrustedCertificate {
+    std::string pemPath;
+    std::string host;
+};
+
 struct EngineSettings {
     // Each web view in a network session of its own that keeps nothing on disk and shares no cookies
     // (tests). Off: every view uses WebKit's default session (the app).
     bool ephemeralSessions = false;
+    // What the sessions of the engine's web views trust beyond the system's trust, and nothing else.
+    std::vector<TrustedCertificate> trustedCertificates{};
 };
 
+// Throws std::invalid_argument when a trusted certificate's file holds no certificate.
 WebEngineFactory webKitGtkEngineFactory(EngineSettings settings = {});
 
-// For development only: accepts the certificate in the PEM file for `host` (every port) in the
-// sessions of web views created from now on. Other hosts and other certificates are still checked.
-// Returns false when the file holds no certificate.
-bool trustCertificateForHost(const std::string& pemPath, const std::string& host);
-
-// The desktop stand-in for a development certificate installed on a phone: when the environment
-// names one (WEBVIEW_DEV_TRUST_CERT, a PEM file, and WEBVIEW_DEV_TRUST_HOST), trusts it for that host
-// alone as trustCertificateForHost does, and says so at Warn. Does nothing otherwise.
-void trustDevelopmentCertificateFromEnvironment();
+// The desktop stand-in for a development certificate installed on a phone: the one the environment
+// names (WEBVIEW_DEV_TRUST_CERT, a PEM file, for the host WEBVIEW_DEV_TRUST_HOST), said at Warn. Empty
+// when the environment names none, or when the file holds no certificate, which is said at Warn too.
+std::vector<TrustedCertificate> developmentTrustFromEnvironment();
 
 }  // namespace platform::webkit::gtk

@@ -2,16 +2,9 @@
 # Unit tests: one CTest entry per test case. ENGINE tests need a display and the real web
 # engine; they run as one process, since each engine start costs over a second, and that process
 # exits with the skip code when one of its cases was skipped. OWN_MAIN: the test brings its own
-# main, which ends with webview::testing::runAllTestsReportingSkips.
+# main, which ends with support::runAllTestsReportingSkips. Every test program's main is the
+# support library's (support/TestProgram.h), which keeps its lines off the machine's system log.
 set(WEBVIEW_SKIPPED_EXIT_CODE 77)
-if(WEBVIEW_TESTS)
-  add_library(webview_whole_process_test STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/WholeProcessTest.cpp)
-  target_include_directories(webview_whole_process_test PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testing)
-  target_compile_definitions(webview_whole_process_test PUBLIC WEBVIEW_SKIPPED_EXIT_CODE=${WEBVIEW_SKIPPED_EXIT_CODE})
-  target_link_libraries(webview_whole_process_test PUBLIC GTest::gtest)
-  add_library(webview_whole_process_main STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/WholeProcessTestMain.cpp)
-  target_link_libraries(webview_whole_process_main PUBLIC webview_whole_process_test)
-endif()
 
 function(webview_test name)
   if(NOT WEBVIEW_TESTS)
@@ -23,14 +16,14 @@ function(webview_test name)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})
   if(T_ENGINE)
     if(T_OWN_MAIN)
-      target_link_libraries(${name} PRIVATE webview_whole_process_test)
+      target_link_libraries(${name} PRIVATE support_test_program)
     else()
-      target_link_libraries(${name} PRIVATE webview_whole_process_main)
+      target_link_libraries(${name} PRIVATE support_whole_process_test_main)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS engine TIMEOUT 600 SKIP_RETURN_CODE ${WEBVIEW_SKIPPED_EXIT_CODE})
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE support_unit_test_main)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit TIMEOUT 120)
   endif()
 endfunction()

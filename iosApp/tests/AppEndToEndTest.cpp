@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "ScreenCapture.h"
-#include "WholeProcessTest.h"
 #include "support/DemoService.h"
 #include "support/PrivateDisplay.h"
 #include "support/PrivateNamespaces.h"
 #include "support/Subprocess.h"
 #include "support/SyslogListener.h"
+#include "support/TestProgram.h"
 
 namespace webview::e2e {
 namespace {
@@ -264,5 +264,5 @@ TEST_F(AppEndToEnd, LogsTheLoadInOrderAtInfo) {
 
 int main(int argc, char** argv) {
     if (!support::insidePrivateNamespaces()) webview::e2e::whyNotPrivate = support::restartInPrivateNamespaces(argv);
-    return webview::testing::runAllTestsReportingSkips(argc, argv);
+    return support::runAllTestsReportingSkips(argc, argv);
 }

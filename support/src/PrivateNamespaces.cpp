@@ -71,6 +71,25 @@ std::vector<std::string> sandboxArguments(const std::string& bwrap) {
             "--chdir", std::filesystem::current_path().string()};
 }
 
+// The start of the command line that runs a program in those namespaces, once bwrap has shown
+// that it can make them here; empty, with the reason, where it cannot.
+std::vector<std::string> sandboxCommand(std::string& whyNot) {
+    const std::string bwrap = findProgram("bwrap");
+    if (bwrap.empty()) {
+        whyNot = "bubblewrap (bwrap) is not installed";
+        return {};
+    }
+    auto arguments = sandboxArguments(bwrap);
+    auto trialArguments = arguments;
+    trialArguments.insert(trialArguments.end(), {"--", "true"});
+    Subprocess trial({.argv = trialArguments});
+    if (trial.waitForExit(std::chrono::seconds(30)) != 0) {
+        whyNot = "bwrap cannot make private mount and process namespaces here (its message is above)";
+        return {};
+    }
+    return arguments;
+}
+
 }  // namespace
 
 bool insidePrivateNamespaces() { return std::getenv(kInsideVariable) != nullptr; }
@@ -92,19 +111,10 @@ bool enterPrivateNetwork(std::string& whyNot) {
 }
 
 std::string restartInPrivateNamespaces(char** argv) {
-    const std::string bwrap = findProgram("bwrap");
-    if (bwrap.empty()) return "bubblewrap (bwrap) is not installed";
     std::string whyNot;
     if (!enterPrivateNetwork(whyNot)) return whyNot;
-
-    auto arguments = sandboxArguments(bwrap);
-    {
-        auto probe = arguments;
-        probe.insert(probe.end(), {"--", "true"});
-        Subprocess trial({.argv = probe});
-        if (trial.waitForExit(std::chrono::seconds(30)) != 0)
-            return "bwrap cannot make private mount and process namespaces here (its message is above)";
-    }
+    auto arguments = sandboxCommand(whyNot);
+    if (arguments.empty()) return whyNot;
     // An unprivileged user's capabilities over the new namespaces end with this exec.
     arguments.push_back("--");
     arguments.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
@@ -112,8 +122,18 @@ std::string restartInPrivateNamespaces(char** argv) {
     std::vector<char*> pointers;
     for (auto& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    execv(bwrap.c_str(), pointers.data());
-    return "cannot run " + bwrap + ": " + lastError();
+    execv(pointers.front(), pointers.data());
+    return "cannot run " + arguments.front() + ": " + lastError();
+}
+
+std::vector<std::string> withPrivateSystemLog(const std::string& systemLog, const std::vector<std::string>& argv,
+                                              std::string& whyNot) {
+    auto arguments = sandboxCommand(whyNot);
+    if (arguments.empty()) return {};
+    // After the fresh /dev is made; bwrap takes the socket from the machine's view, /tmp included.
+    arguments.insert(arguments.end(), {"--bind", systemLog, "/dev/log", "--"});
+    arguments.insert(arguments.end(), argv.begin(), argv.end());
+    return arguments;
 }
 
 }  // namespace support

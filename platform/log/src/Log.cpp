@@ -5,6 +5,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::logging {
 
@@ -20,6 +21,10 @@ spdlog::level::level_enum toSpdlog(Severity severity) {
     case Severity::Assert: return spdlog::level::critical;
     }
     return spdlog::level::info;
+}
+
+bool isSystemLog(const std::shared_ptr<spdlog::sinks::sink>& sink) {
+    return dynamic_cast<spdlog::sinks::syslog_sink_mt*>(sink.get()) != nullptr;
 }
 
 }  // namespace
@@ -57,12 +62,9 @@ void Logger::removeSink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-bool Logger::writesToSystemLog() const {
-    const auto& sinks = logger_->sinks();
-    return std::any_of(sinks.begin(), sinks.end(), [](const auto& sink) {
-        return dynamic_cast<spdlog::sinks::syslog_sink_mt*>(sink.get()) != nullptr;
-    });
-}
+bool Logger::writesToSystemLog() const { return std::ranges::any_of(logger_->sinks(), isSystemLog); }
+
+void Logger::detachSystemLog() { std::erase_if(logger_->sinks(), isSystemLog); }
 
 void Logger::write(Severity severity, std::string_view message) { logger_->log(toSpdlog(severity), message); }
 

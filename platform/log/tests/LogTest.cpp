@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
+#include <syslog.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/log/testing/CapturedLog.h"
+#include "support/Certificate.h"
+#include "support/PrivateNamespaces.h"
+#include "support/Subprocess.h"
+#include "support/SyslogListener.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using platform::logging::Logger;
 using platform::logging::Severity;
 using platform::logging::testing::CapturedLog;
@@ -14,7 +25,33 @@ TEST(Logger, IsOneGlobalLoggerWithEmptyTagAdmittingEverySeverity) {
     EXPECT_EQ(&Logger::global(), &platform::logging::log());
     EXPECT_EQ(Logger::global().tag(), "");
     EXPECT_EQ(Logger::global().minSeverity(), Severity::Verbose);
-    EXPECT_TRUE(Logger::global().writesToSystemLog());
+}
+
+// A program's logger as it starts out (test programs detach the system log), watched where /dev/log
+// is a listener of this test's own.
+TEST(Logger, WritesEverySeverityToTheSystemLogUnderTheProgramsName) {
+    support::TemporaryFolder folder("log-test");
+    const auto socketPath = (folder.path() / "log").string();
+    support::SyslogListener systemLog(socketPath);
+    std::string whyNot;
+    const auto command = support::withPrivateSystemLog(socketPath, {SYSTEM_LOG_PROBE}, whyNot);
+    if (command.empty()) GTEST_SKIP() << whyNot;
+
+    support::Subprocess probe({.argv = command});
+    ASSERT_EQ(probe.waitForExit(30s), 0);
+    systemLog.waitFor([](const support::SyslogRecord& record) { return record.message == "assert"; }, 10s);
+    std::vector<std::pair<int, std::string>> received;
+    for (const auto& record : systemLog.records()) {
+        received.emplace_back(record.severity, record.message);
+        EXPECT_EQ(record.ident, "platform_log_probe") << record.message;
+        EXPECT_GT(record.pid, 0) << record.message;
+    }
+    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{LOG_DEBUG, "verbose"},
+                                                                  {LOG_DEBUG, "debug"},
+                                                                  {LOG_INFO, "info"},
+                                                                  {LOG_WARNING, "warn"},
+                                                                  {LOG_ERR, "error"},
+                                                                  {LOG_CRIT, "assert"}}));
 }
 
 TEST(Logger, EverySeverityReachesTheSinksWithItsMessage) {

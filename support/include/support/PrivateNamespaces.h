@@ -4,6 +4,7 @@
 // a loopback of its own; its /dev, /tmp and /run are fresh and vanish with it; and it is the first
 // process of a process namespace, so whatever it starts ends when it ends, killed or not.
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -19,5 +20,12 @@ bool enterPrivateNetwork(std::string& whyNot);
 // private user, network, mount and process namespaces. Returns only where that cannot be done,
 // with the reason. As enterPrivateNetwork: first thing in main.
 std::string restartInPrivateNamespaces(char** argv);
+
+// The command line that runs `argv` in private user, mount and process namespaces like those (on
+// this machine's network) whose /dev/log is the socket at `systemLog`, so that what the program
+// logs reaches whoever listens there and never the machine's log. Empty, with the reason, where
+// that cannot be done.
+std::vector<std::string> withPrivateSystemLog(const std::string& systemLog, const std::vector<std::string>& argv,
+                                              std::string& whyNot);
 
 }  // namespace support

@@ -42,10 +42,13 @@ public:
     template <std::invocable F> void e(F&& message) { log(Severity::Error, std::forward<F>(message)); }
     template <std::invocable F> void a(F&& message) { log(Severity::Assert, std::forward<F>(message)); }
 
-    // Extra destinations (tests capture lines this way); the system log sink stays in place.
+    // Extra destinations (tests capture lines this way).
     void addSink(std::shared_ptr<spdlog::sinks::sink> sink);
     void removeSink(const std::shared_ptr<spdlog::sinks::sink>& sink);
+    // The logger starts out writing to the system log; test programs detach it, so that their lines
+    // stay off the machine's log and reach only the sinks their tests add.
     bool writesToSystemLog() const;
+    void detachSystemLog();
 
 private:
     Logger();

@@ -1,3 +1,0 @@
-#include "WholeProcessTest.h"
-
-int main(int argc, char** argv) { return webview::testing::runAllTestsReportingSkips(argc, argv); }

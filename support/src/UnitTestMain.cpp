@@ -1,0 +1,3 @@
+#include "support/TestProgram.h"
+
+int main(int argc, char** argv) { return support::runAllTests(argc, argv); }

@@ -63,10 +63,12 @@ bool NavigationTracker::timedOut(NavigationID id) {
     return webKitLoads;
 }
 
-void NavigationTracker::webProcessEnded(std::shared_ptr<foundation::NSError> error) {
+void NavigationTracker::webProcessEnded(ProcessEnd how) {
     // A fetch goes on without the web process; WebKit reports nothing more of its own load.
     leftover_ = Leftover::Nothing;
-    if (!std::holds_alternative<Fetching>(state_)) end(error);
+    if (std::holds_alternative<Fetching>(state_)) return;
+    if (how == ProcessEnd::EndedForACommand) return endAsCancelled();
+    end(webContentProcessTerminatedError());
 }
 
 void NavigationTracker::loadStarted(const std::string& uri) {

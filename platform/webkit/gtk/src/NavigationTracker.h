@@ -63,8 +63,10 @@ public:
     void stopRequested();
     // The navigation has been open too long; true when WebKit's load of it must be stopped.
     bool timedOut(NavigationID id);
-    // The web process is gone: the open navigation ends with `error`.
-    void webProcessEnded(std::shared_ptr<foundation::NSError> error);
+    // The web process is gone: the open navigation fails with the web-content-process-terminated
+    // error, or, when the engine ended the process to carry out a command, as cancelled.
+    enum class ProcessEnd { Died, EndedForACommand };
+    void webProcessEnded(ProcessEnd how);
 
     // What WebKit reports.
     void loadStarted(const std::string& uri);

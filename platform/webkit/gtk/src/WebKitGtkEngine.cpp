@@ -1,6 +1,8 @@
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -15,7 +17,7 @@
 #include "PageContent.h"
 #include "PostNavigation.h"
 #include "RequestHeaders.h"
-#include "ScriptResult.h"
+#include "ScriptRuns.h"
 #include "platform/log/Guard.h"
 #include "platform/webkit/WKWebViewConfiguration.h"
 
@@ -24,9 +26,15 @@ namespace {
 
 std::string textOr(const char* text, std::string fallback = {}) { return text ? text : std::move(fallback); }
 
-// WebKitGTK's signals, wired to the navigation rules (NavigationTracker) and to the view. A request
-// WebKit cannot send (a POST) is sent by PostNavigation under a navigation of its own, and WebKit's
-// load of the response then carries that navigation on.
+constexpr double defaultTimeoutInterval = 60.0;
+
+// WebKitGTK's signals, wired to the navigation rules (NavigationTracker) and to the view. Besides, the
+// engine keeps what WebKit leaves to its user:
+// - A request WebKit cannot send (a POST) is sent by PostNavigation under a navigation of its own,
+//   and WebKit's load of the response then carries that navigation on.
+// - A navigation that goes longer than its time-out without a sign of progress fails as timed out.
+// - A web process that does not answer a load or a stop (WebKit tells after a few seconds) is ended
+//   and the command carried out anew; one that may be busy ends with its view.
 class WebKitGtkEngine final : public WebEngine {
 public:
     WebKitGtkEngine(const WKWebViewConfiguration& configuration, bool ephemeralSession,
@@ -45,31 +53,60 @@ public:
     GtkWidget* widget() const override { return GTK_WIDGET(view_.get()); }
 
 private:
+    // A load WebKit is asked to begin at `uri` by `ask`, which asks again should the web process have
+    // to be ended before WebKit starts it.
+    NavigationID sendLoad(const std::string& uri, double timeoutInterval, std::function<void()> ask);
     NavigationID goThroughHistory(gboolean (*can)(WebKitWebView*),
                                   WebKitBackForwardListItem* (*target)(WebKitBackForwardList*),
                                   void (*go)(WebKitWebView*));
     NavigationID startPost(const foundation::NSURLRequest& request);
+    void showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome);
     // A load that fails before WebKit is asked: it starts now and fails on the next turn.
     NavigationID refuse(const std::string& uri, std::shared_ptr<foundation::NSError> error);
+    // WebKit runs a javascript: URL in the shown page and reports no load: no navigation begins.
+    void runJavaScriptURL(const std::string& uri);
+
+    // Feeds one event to the tracker and hands its reports to the view; false when a report made the
+    // view drop this engine. `activity`: WebKit showed progress, so the time-out starts again.
+    template <class Event>
+    bool track(Event event, bool activity = false);
+    void deliver(const NavigationReport& report);
     // Runs `work` on a later main-loop turn, unless this engine is gone by then.
     void later(std::function<void()> work);
-    void showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome);
 
-    // Feeds one event to the tracker and hands its reports to the view.
-    template <class Event>
-    void track(Event event);
-    void deliver(const NavigationReport& report);
+    void keepTime(bool activity);
+    void timeOut();
+
+    // Before a command: a web process that does not answer would never carry it out.
+    void endUnresponsiveWebProcess();
+    void onResponsivenessChanged();
+    // False when a report made the view drop this engine.
+    bool endWebProcessForACommand();
+    void onWebProcessTerminated();
+    void heardFromWebProcess() { stopUnanswered_ = false; }
 
     void onLoadChanged(WebKitLoadEvent event);
 
     glib::Owned<WebKitNetworkSession> session_;
     glib::Owned<WebKitSettings> settings_;
     glib::Owned<WebKitWebView> view_;
-    glib::Owned<GCancellable> scripts_ = glib::adopt(g_cancellable_new());
+    ScriptRuns scripts_;
 
     NavigationTracker tracker_;
     // A request WebKit cannot send, while the tracker fetches it.
     std::unique_ptr<PostNavigation> post_;
+
+    // How WebKit is asked for the newest load it has not started yet.
+    std::function<void()> unstartedLoad_;
+    // A stop the web process has not answered yet.
+    bool stopUnanswered_ = false;
+    // The web process being ended was ended by this engine, to carry out a command.
+    bool endingWebProcess_ = false;
+
+    std::map<NavigationID, double> timeoutIntervals_;
+    std::optional<NavigationID> timedNavigation_;
+    guint timeoutSource_ = 0;
+
     // Expires with the engine: a report may make the view drop it.
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
@@ -79,20 +116,28 @@ void connect(gpointer instance, const char* signal, GtkCallback callback, gpoint
     g_signal_connect(instance, signal, G_CALLBACK(callback), self);
 }
 
+glib::Owned<WebKitWebView> makeView(WebKitNetworkSession* session, WebKitSettings* settings) {
+    return glib::retain(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, "settings", settings, nullptr)));
+}
+
 WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bool ephemeralSession,
                                  const std::shared_ptr<const CertificateTrust>& trust)
-    : session_(networkSessionFor(ephemeralSession, trust)), settings_(glib::adopt(webkit_settings_new())) {
+    : session_(networkSessionFor(ephemeralSession, trust)),
+      settings_(glib::adopt(webkit_settings_new())),
+      view_(makeView(session_.get(), settings_.get())),
+      scripts_(view_.get()) {
     webkit_settings_set_media_playback_allows_inline(settings_.get(), configuration.allowsInlineMediaPlayback());
-    view_ = glib::retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_.get(), "settings",
-                                                settings_.get(), nullptr)));
 
     connect(view_.get(), "load-changed", +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         logging::reportingExceptions("load-changed", [&] { static_cast<WebKitGtkEngine*>(self)->onLoadChanged(event); });
     }, this);
     connect(view_.get(), "load-failed", +[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer self) {
         logging::reportingExceptions("load-failed", [&] {
+            auto* engine = static_cast<WebKitGtkEngine*>(self);
+            engine->heardFromWebProcess();
             const bool cancellation = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-            static_cast<WebKitGtkEngine*>(self)->track(
+            engine->track(
                 [&](NavigationTracker& tracker) { tracker.loadFailed(textOr(uri), loadError(*error, textOr(uri)), cancellation); });
         });
         // Handled: WebKit shows no error page of its own.
@@ -109,7 +154,8 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
     connect(view_.get(), "notify::estimated-load-progress", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
         logging::reportingExceptions("notify::estimated-load-progress", [&] {
             const double progress = webkit_web_view_get_estimated_load_progress(view);
-            static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); });
+            static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); },
+                                                       true);
         });
     }, this);
     connect(view_.get(), "notify::title", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -125,6 +171,14 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
                 client->didChangeURL(textOr(webkit_web_view_get_uri(view)));
         });
     }, this);
+    connect(view_.get(), "notify::is-web-process-responsive", +[](WebKitWebView*, GParamSpec*, gpointer self) {
+        logging::reportingExceptions("notify::is-web-process-responsive",
+                                     [&] { static_cast<WebKitGtkEngine*>(self)->onResponsivenessChanged(); });
+    }, this);
+    connect(view_.get(), "web-process-terminated", +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+        logging::reportingExceptions("web-process-terminated",
+                                     [&] { static_cast<WebKitGtkEngine*>(self)->onWebProcessTerminated(); });
+    }, this);
     connect(webkit_web_view_get_back_forward_list(view_.get()), "changed",
             +[](WebKitBackForwardList*, WebKitBackForwardListItem*, GList*, gpointer self) {
         logging::reportingExceptions("back-forward list changed", [&] {
@@ -137,23 +191,33 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
 }
 
 WebKitGtkEngine::~WebKitGtkEngine() {
+    if (timeoutSource_) g_source_remove(timeoutSource_);
     post_.reset();
-    g_cancellable_cancel(scripts_.get());
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_.get()), this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
-    webkit_web_view_stop_loading(view_.get());
+    // A web process that may be busy (running a script, or not answering) would outlive its view
+    // busy; it ends with it, and the scripts still pending get the terminated error.
+    const bool mayBeBusy = !webkit_web_view_get_is_web_process_responsive(view_.get()) || scripts_.pending() ||
+                           unstartedLoad_ || stopUnanswered_;
+    if (mayBeBusy) {
+        scripts_.webProcessEnded();
+        webkit_web_view_terminate_web_process(view_.get());
+    } else
+        webkit_web_view_stop_loading(view_.get());
 }
 
 template <class Event>
-void WebKitGtkEngine::track(Event event) {
+bool WebKitGtkEngine::track(Event event, bool activity) {
     event(tracker_);
     if (!tracker_.fetching()) post_.reset();
     // A report may start another navigation (queued behind the rest) or destroy this engine.
     std::weak_ptr<const int> alive = lifetime_;
     while (auto report = tracker_.nextReport()) {
         deliver(*report);
-        if (alive.expired()) return;
+        if (alive.expired()) return false;
     }
+    keepTime(activity);
+    return true;
 }
 
 void WebKitGtkEngine::deliver(const NavigationReport& report) {
@@ -172,26 +236,42 @@ void WebKitGtkEngine::deliver(const NavigationReport& report) {
         report);
 }
 
+void WebKitGtkEngine::later(std::function<void()> work) {
+    struct Later {
+        std::weak_ptr<const int> alive;
+        std::function<void()> work;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<Later*>(data);
+            if (!self->alive.expired()) logging::reportingExceptions("engine work", self->work);
+            return G_SOURCE_REMOVE;
+        },
+        new Later{lifetime_, std::move(work)}, [](gpointer data) { delete static_cast<Later*>(data); });
+}
+
 NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& request) {
     if (!request.URL()) return 0;
     auto uri = request.URL()->absoluteString().value_or("");
+    if (g_ascii_strncasecmp(uri.c_str(), "javascript:", 11) == 0) {
+        runJavaScriptURL(uri);
+        return 0;
+    }
     if (usesBlockedPort(uri)) return refuse(uri, restrictedPortError(uri));
     if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
-    auto webRequest = glib::adopt(webkit_uri_request_new(uri.c_str()));
+    std::shared_ptr<WebKitURIRequest> webRequest(webkit_uri_request_new(uri.c_str()), g_object_unref);
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))
         addCallerHeaders(request, headers);
-    NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri); });
-    webkit_web_view_load_request(view_.get(), webRequest.get());
-    return id;
+    return sendLoad(uri, request.timeoutInterval(),
+                    [view = view_.get(), webRequest] { webkit_web_view_load_request(view, webRequest.get()); });
 }
 
 NavigationID WebKitGtkEngine::loadHTMLString(const std::string& html, const std::shared_ptr<foundation::NSURL>& baseURL) {
     auto base = baseURL ? baseURL->absoluteString() : std::nullopt;
-    NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(base.value_or("about:blank")); });
-    loadHtmlText(view_.get(), html, base ? base->c_str() : nullptr);
-    return id;
+    return sendLoad(base.value_or("about:blank"), defaultTimeoutInterval, [view = view_.get(), html, base] {
+        loadHtmlText(view, html, base ? base->c_str() : nullptr);
+    });
 }
 
 NavigationID WebKitGtkEngine::goBack() {
@@ -209,22 +289,37 @@ NavigationID WebKitGtkEngine::goThroughHistory(gboolean (*can)(WebKitWebView*),
     // Nothing there: the engine does nothing and reports nothing.
     if (!can(view_.get())) return 0;
     auto* list = webkit_web_view_get_back_forward_list(view_.get());
-    NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(textOr(webkit_back_forward_list_item_get_uri(target(list)))); });
-    go(view_.get());
-    return id;
+    return sendLoad(textOr(webkit_back_forward_list_item_get_uri(target(list))), defaultTimeoutInterval,
+                    [view = view_.get(), go] { go(view); });
 }
 
 NavigationID WebKitGtkEngine::reload() {
-    if (textOr(webkit_web_view_get_uri(view_.get())).empty()) return 0;
+    // After its web process ended the view has no URI, but WebKit still reloads the current item.
+    auto uri = textOr(webkit_web_view_get_uri(view_.get()));
+    if (uri.empty())
+        if (auto* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_.get())))
+            uri = textOr(webkit_back_forward_list_item_get_uri(current));
+    if (uri.empty()) return 0;
+    return sendLoad(uri, defaultTimeoutInterval, [view = view_.get()] { webkit_web_view_reload(view); });
+}
+
+NavigationID WebKitGtkEngine::sendLoad(const std::string& uri, double timeoutInterval, std::function<void()> ask) {
+    endUnresponsiveWebProcess();
     NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.loadRequested(textOr(webkit_web_view_get_uri(view_.get()))); });
-    webkit_web_view_reload(view_.get());
+    if (!track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri); })) return id;
+    timeoutIntervals_[id] = timeoutInterval;
+    scripts_.webProcessComing();
+    unstartedLoad_ = ask;
+    ask();
     return id;
 }
 
 void WebKitGtkEngine::stopLoading() {
-    track([](NavigationTracker& tracker) { tracker.stopRequested(); });
+    endUnresponsiveWebProcess();
+    // WebKit drops the loads it has not started.
+    unstartedLoad_ = nullptr;
+    if (!track([](NavigationTracker& tracker) { tracker.stopRequested(); })) return;
+    stopUnanswered_ = tracker_.webKitLoadOpen() || scripts_.pending();
     webkit_web_view_stop_loading(view_.get());
 }
 
@@ -232,51 +327,113 @@ void WebKitGtkEngine::stopLoading() {
 // so the tracker ends the replaced one first and drops its late reports.
 NavigationID WebKitGtkEngine::startPost(const foundation::NSURLRequest& request) {
     auto uri = request.URL()->absoluteString().value_or("");
+    unstartedLoad_ = nullptr;
     webkit_web_view_stop_loading(view_.get());
     NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); });
+    if (!track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); })) return id;
+    timeoutIntervals_[id] = request.timeoutInterval();
+    // It started before its time-out was known.
+    keepTime(true);
     post_ = std::make_unique<PostNavigation>(session_.get(), request, textOr(webkit_settings_get_user_agent(settings_.get())),
                                              [this, id](PostNavigation::Outcome outcome) { showPostResponse(id, std::move(outcome)); });
     return id;
 }
 
+void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome) {
+    // The transfer ends here; this runs inside it, so it is released on the way out.
+    auto post = std::move(post_);
+    if (auto* error = std::get_if<std::shared_ptr<foundation::NSError>>(&outcome)) {
+        track([&](NavigationTracker& tracker) { tracker.fetchFailed(navigation, *error); });
+        return;
+    }
+    auto& response = std::get<PostNavigation::Response>(outcome);
+    endUnresponsiveWebProcess();
+    if (!track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); }, true)) return;
+    std::shared_ptr<GBytes> body(response.body.release(), g_bytes_unref);
+    scripts_.webProcessComing();
+    unstartedLoad_ = [view = view_.get(), body, mimeType = response.mimeType, charset = response.charset,
+                      uri = response.finalURI] {
+        loadPageContent(view, body.get(), mimeType.c_str(), charset.empty() ? nullptr : charset.c_str(), uri.c_str());
+    };
+    unstartedLoad_();
+}
+
 NavigationID WebKitGtkEngine::refuse(const std::string& uri, std::shared_ptr<foundation::NSError> error) {
+    unstartedLoad_ = nullptr;
     webkit_web_view_stop_loading(view_.get());
     NavigationID id = 0;
-    track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); });
+    if (!track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); })) return id;
     later([this, id, error = std::move(error)] {
         track([&](NavigationTracker& tracker) { tracker.fetchFailed(id, error); });
     });
     return id;
 }
 
-void WebKitGtkEngine::later(std::function<void()> work) {
-    struct Later {
-        std::weak_ptr<const int> alive;
-        std::function<void()> work;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<Later*>(data);
-            if (!self->alive.expired()) logging::reportingExceptions("engine work", self->work);
-            return G_SOURCE_REMOVE;
-        },
-        new Later{lifetime_, std::move(work)}, [](gpointer data) { delete static_cast<Later*>(data); });
+void WebKitGtkEngine::runJavaScriptURL(const std::string& uri) {
+    const std::string source = uri.substr(uri.find(':') + 1);
+    glib::Owned<char> decoded(g_uri_unescape_string(source.c_str(), nullptr));
+    scripts_.evaluate(decoded ? decoded.get() : source, [](foundation::id, std::shared_ptr<foundation::NSError>) {});
 }
 
-void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::Outcome outcome) {
-    // The transfer ends here; this runs inside it, so it is released on the way out.
-    auto post = std::move(post_);
-    if (auto* error = std::get_if<std::shared_ptr<foundation::NSError>>(&outcome))
-        return track([&](NavigationTracker& tracker) { tracker.fetchFailed(navigation, *error); });
-    auto& response = std::get<PostNavigation::Response>(outcome);
-    track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); });
-    loadPageContent(view_.get(), response.body.get(), response.mimeType.c_str(),
-                    response.charset.empty() ? nullptr : response.charset.c_str(), response.finalURI.c_str());
+void WebKitGtkEngine::keepTime(bool activity) {
+    auto open = tracker_.openNavigation();
+    if (open == timedNavigation_ && !(open && activity)) return;
+    if (timeoutSource_) g_source_remove(std::exchange(timeoutSource_, 0));
+    timedNavigation_ = open;
+    if (!open) return;
+    auto found = timeoutIntervals_.find(*open);
+    const double interval = found == timeoutIntervals_.end() ? defaultTimeoutInterval : found->second;
+    timeoutIntervals_.erase(timeoutIntervals_.begin(), timeoutIntervals_.lower_bound(*open));
+    timeoutSource_ = g_timeout_add(static_cast<guint>(std::clamp(interval, 0.0, 1e6) * 1000.0), [](gpointer self) -> gboolean {
+        logging::reportingExceptions("load time-out", [&] { static_cast<WebKitGtkEngine*>(self)->timeOut(); });
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebKitGtkEngine::timeOut() {
+    timeoutSource_ = 0;
+    const auto navigation = *std::exchange(timedNavigation_, std::nullopt);
+    bool stopWebKit = false;
+    if (!track([&](NavigationTracker& tracker) { stopWebKit = tracker.timedOut(navigation); })) return;
+    if (stopWebKit) webkit_web_view_stop_loading(view_.get());
+}
+
+void WebKitGtkEngine::endUnresponsiveWebProcess() {
+    if (!webkit_web_view_get_is_web_process_responsive(view_.get())) endWebProcessForACommand();
+}
+
+void WebKitGtkEngine::onResponsivenessChanged() {
+    if (webkit_web_view_get_is_web_process_responsive(view_.get()) || (!unstartedLoad_ && !stopUnanswered_)) return;
+    auto load = unstartedLoad_;
+    if (!endWebProcessForACommand() || !load) return;
+    scripts_.webProcessComing();
+    unstartedLoad_ = load;
+    load();
+}
+
+bool WebKitGtkEngine::endWebProcessForACommand() {
+    std::weak_ptr<const int> alive = lifetime_;
+    // Before WebKit answers the pending scripts itself, as unsupported results.
+    scripts_.webProcessEnded();
+    endingWebProcess_ = true;
+    // WebKit tells of the end from inside this call.
+    webkit_web_view_terminate_web_process(view_.get());
+    if (alive.expired()) return false;
+    endingWebProcess_ = false;
+    return true;
+}
+
+void WebKitGtkEngine::onWebProcessTerminated() {
+    scripts_.webProcessEnded();
+    heardFromWebProcess();
+    if (!endingWebProcess_) unstartedLoad_ = nullptr;
+    const auto how = endingWebProcess_ ? NavigationTracker::ProcessEnd::EndedForACommand : NavigationTracker::ProcessEnd::Died;
+    track([&](NavigationTracker& tracker) { tracker.webProcessEnded(how); });
 }
 
 void WebKitGtkEngine::onLoadChanged(WebKitLoadEvent event) {
+    heardFromWebProcess();
+    if (event == WEBKIT_LOAD_STARTED) unstartedLoad_ = nullptr;
     auto uri = textOr(webkit_web_view_get_uri(view_.get()));
     track([&](NavigationTracker& tracker) {
         switch (event) {
@@ -285,23 +442,15 @@ void WebKitGtkEngine::onLoadChanged(WebKitLoadEvent event) {
             case WEBKIT_LOAD_COMMITTED: return tracker.loadCommitted();
             case WEBKIT_LOAD_FINISHED: return tracker.loadFinished();
         }
-    });
+    }, event != WEBKIT_LOAD_FINISHED);
 }
 
 void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {
-    webkit_web_view_evaluate_javascript(
-        view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, scripts_.get(),
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<JavaScriptCompletion> completion(static_cast<JavaScriptCompletion*>(data));
-            logging::reportingExceptions("script completion", [&] {
-                GError* rawError = nullptr;
-                auto value = glib::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
-                glib::Owned<GError> error(rawError);
-                auto outcome = scriptOutcome(value.get(), error.get());
-                (*completion)(std::move(outcome.result), std::move(outcome.error));
-            });
-        },
-        new JavaScriptCompletion(std::move(completion)));
+    scripts_.evaluate(script, [this, alive = std::weak_ptr<const int>(lifetime_), completion = std::move(completion)](
+                                  foundation::id result, std::shared_ptr<foundation::NSError> error) {
+        if (!alive.expired()) heardFromWebProcess();
+        completion(std::move(result), std::move(error));
+    });
 }
 
 void WebKitGtkEngine::setCustomUserAgent(const std::optional<std::string>& userAgent) {

@@ -125,6 +125,10 @@ void EngineTest::settle() { coroutines::testing::runUntil([] { return false; }, 
 void EngineTest::load(const std::string& url, const std::map<std::string, std::string>& headers) {
     auto request = foundation::NSMutableURLRequest::initWithURL(NSURL::URLWithString(url));
     for (const auto& [name, value] : headers) request->setValueForHTTPHeaderField(value, name);
+    load(request);
+}
+
+void EngineTest::load(const std::shared_ptr<foundation::NSURLRequest>& request) {
     if (auto navigation = webView->loadRequest(request)) delegate->label(navigation);
 }
 

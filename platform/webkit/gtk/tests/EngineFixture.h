@@ -74,6 +74,7 @@ protected:
 
     // Each names the navigation it begins (n1, n2, ... in call order).
     void load(const std::string& url, const std::map<std::string, std::string>& headers = {});
+    void load(const std::shared_ptr<foundation::NSURLRequest>& request);
     void post(const std::string& url, const std::vector<std::uint8_t>& body,
               const std::map<std::string, std::string>& headers = {});
     // Waits until `count` navigations have ended since the view was made.

@@ -8,12 +8,14 @@
 #include <gmock/gmock.h>
 
 #include "EngineFixture.h"
+#include "platform/webkit/testserver/SilentServer.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
 namespace platform::webkit::gtk::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 using NavigationTest = EngineTest;
 
@@ -234,6 +236,74 @@ TEST(EngineFactory, RefusesATrustedCertificateFileWithoutACertificate) {
     EXPECT_THROW(webKitGtkEngineFactory({.trustedCertificates = {{"/nonexistent.pem", "localhost"}}}),
                  std::invalid_argument);
 }
+
+// WebKit runs a javascript: URL in the shown page and reports no load: it begins no navigation, and
+// the page, its URL and the progress stay as they were.
+TEST_F(NavigationTest, AJavaScriptURLRunsInTheShownPageAndBeginsNoNavigation) {
+    const auto shown = http().url("/page/Shown");
+    load(shown);
+    waitForEnd();
+    auto script = foundation::NSURLRequest::initWithURL(foundation::NSURL::URLWithString("javascript:document.title%20=%20'Scripted'"));
+    EXPECT_EQ(webView->loadRequest(script), nullptr);
+    spinUntil([&] { return webView->title() == "Scripted"; });
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+    EXPECT_EQ(webView->URL()->absoluteString(), shown);
+    load(http().url("/page/After"));
+    waitForEnd(2);
+    EXPECT_EQ(delegate->events.back(), "finish n2");
+}
+
+struct TimeOutCase {
+    std::string name;
+    // The request, on a server that never answers or on one that stops feeding the page.
+    std::function<std::shared_ptr<foundation::NSMutableURLRequest>(const testserver::SilentServer&)> request;
+    std::vector<std::string> events;
+};
+
+void PrintTo(const TimeOutCase& timeOut, std::ostream* out) { *out << timeOut.name; }
+
+class TimeOutTest : public EngineTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// A load that goes as long as its time-out without a sign of progress fails as timed out, before
+// or after commit as it stands; the next load works.
+TEST_P(TimeOutTest, FailsAsTimedOutAndTheNextLoadWorks) {
+    testserver::SilentServer silent;
+    auto request = GetParam().request(silent);
+    request->setTimeoutInterval(0.5);
+    load(request);
+    waitForEnd();
+    settle();
+    EXPECT_THAT(delegate->events, ElementsAreArray(GetParam().events));
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+
+    load(http().url("/page/After"));
+    waitForEnd(2);
+    EXPECT_EQ(delegate->events.back(), "finish n2");
+}
+
+std::shared_ptr<foundation::NSMutableURLRequest> requestFor(const std::string& url) {
+    return foundation::NSMutableURLRequest::initWithURL(foundation::NSURL::URLWithString(url));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, TimeOutTest,
+    ::testing::Values(
+        TimeOutCase{"ServerNeverAnswers", [](const auto& silent) { return requestFor(silent.url("/never")); },
+                    {"start n1", "fail-provisional n1 NSURLErrorDomain -1001"}},
+        TimeOutCase{"PageStallsAfterCommit", [](const auto&) { return requestFor(EngineTest::http().url("/stalled")); },
+                    {"start n1", "commit n1", "fail n1 NSURLErrorDomain -1001"}},
+        TimeOutCase{"PostNeverAnswered",
+                    [](const auto& silent) {
+                        auto request = requestFor(silent.url("/never"));
+                        request->setHTTPMethod("POST");
+                        request->setHTTPBody(foundation::NSData::initWithBytes("x", 1));
+                        return request;
+                    },
+                    {"start n1", "fail-provisional n1 NSURLErrorDomain -1001"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(NavigationTest, ViewSettingsReachTheEngine) {
     auto configuration = WKWebViewConfiguration::init();

@@ -39,8 +39,11 @@ Event stop() {
 Event timeOut(NavigationID id) {
     return [id](NavigationTracker& tracker) { tracker.timedOut(id); };
 }
-Event processEnds() {
-    return [](NavigationTracker& tracker) { tracker.webProcessEnded(webContentProcessTerminatedError()); };
+Event processDies() {
+    return [](NavigationTracker& tracker) { tracker.webProcessEnded(NavigationTracker::ProcessEnd::Died); };
+}
+Event processEndedForACommand() {
+    return [](NavigationTracker& tracker) { tracker.webProcessEnded(NavigationTracker::ProcessEnd::EndedForACommand); };
 }
 Event started(std::string uri) {
     return [uri](NavigationTracker& tracker) { tracker.loadStarted(uri); };
@@ -225,16 +228,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Sequence{"WebProcessEndsWhileProvisional",
                  false,
-                 {request(a), started(a), processEnds(), progress(0.0), finished()},
+                 {request(a), started(a), processDies(), progress(0.0), finished()},
                  {"progress 0.1", "start 1", "fail-provisional 1 2", "progress 1"}},
         Sequence{"WebProcessEndsAfterCommit",
                  false,
-                 {request(a), started(a), progress(0.5), committed(), processEnds(), progress(0.0)},
+                 {request(a), started(a), progress(0.5), committed(), processDies(), progress(0.0)},
                  {"progress 0.1", "start 1", "progress 0.5", "commit 1", "fail 1 2", "progress 1"}},
-        Sequence{"WebProcessEndsOnAShownPage", true, {processEnds(), progress(0.0)}, {}},
+        Sequence{"WebProcessEndsOnAShownPage", true, {processDies(), progress(0.0)}, {}},
+        Sequence{"WebProcessEndedForACommandCancelsTheOpenNavigation",
+                 false,
+                 {request(a), started(a), committed(), stop(), processEndedForACommand(), progress(0.0)},
+                 {"progress 0.1", "start 1", "commit 1", "fail 1 -999", "progress 1"}},
         Sequence{"FetchOutlivesTheWebProcess",
                  false,
-                 {fetch(a), processEnds(), fetchFails(1, -1004)},
+                 {fetch(a), processDies(), fetchFails(1, -1004)},
                  {"progress 0.1", "start 1", "fail-provisional 1 -1004", "progress 1"}},
         Sequence{"TimedOutWhileProvisionalDropsWebKitsCancellation",
                  false,

@@ -71,7 +71,9 @@ struct TestServer::State {
     std::unique_ptr<support::LoopbackServer> server;
 
     void handle(SoupServerMessage* message, const std::string& path);
-    void sendTruncated(SoupServerMessage* message);
+    // Takes the connection over from the server: a complete head promising more body than is sent,
+    // so the page commits; then the transfer breaks, or stalls for as long as the server lives.
+    void sendPart(SoupServerMessage* message, bool thenDrop);
 };
 
 void TestServer::State::handle(SoupServerMessage* message, const std::string& path) {
@@ -87,8 +89,10 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     } else if (auto delay = suffixAfter(path, "/slow/")) {
         server->answerLater(message, std::chrono::milliseconds(g_ascii_strtoull(delay->c_str(), nullptr, 10)),
                             [](SoupServerMessage* later) { respondWithHtml(later, pageTitled("Slow", "slow")); });
-    } else if (path == "/truncated") {
-        sendTruncated(message);
+    } else if (path == "/truncated" || path == "/stalled") {
+        sendPart(message, path == "/truncated");
+    } else if (path == "/endless") {
+        respondWithHtml(message, pageTitled("Endless", "<script>setTimeout(() => { while (true) {} }, 50)</script>"));
     } else if (path == "/dropped") {
         glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
         g_io_stream_close(stream.get(), nullptr, nullptr);
@@ -106,9 +110,7 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     }
 }
 
-// Takes the connection over from the server: a complete head promising more body than is sent, so the
-// page commits and then the transfer breaks.
-void TestServer::State::sendTruncated(SoupServerMessage* message) {
+void TestServer::State::sendPart(SoupServerMessage* message, bool thenDrop) {
     glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
     const std::string head = pageTitled("Partial", "<p>partial");
     const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n" + head +
@@ -116,8 +118,8 @@ void TestServer::State::sendTruncated(SoupServerMessage* message) {
     GOutputStream* output = g_io_stream_get_output_stream(stream.get());
     g_output_stream_write_all(output, response.data(), response.size(), nullptr, nullptr, nullptr);
     g_output_stream_flush(output, nullptr, nullptr);
-    GIOStream* dropped = takenOver.emplace_back(std::move(stream)).get();
-    server->after(std::chrono::milliseconds(300), [dropped] { g_io_stream_close(dropped, nullptr, nullptr); });
+    GIOStream* taken = takenOver.emplace_back(std::move(stream)).get();
+    if (thenDrop) server->after(std::chrono::milliseconds(300), [taken] { g_io_stream_close(taken, nullptr, nullptr); });
 }
 
 TestServer::TestServer(Scheme scheme) : state_(std::make_unique<State>()) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,13 @@ Servers& servers() {
     return instance;
 }
 
+WebKitWebView* findEngineView(GtkWidget* widget) {
+    if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (auto* found = findEngineView(child)) return found;
+    return nullptr;
+}
+
 // One element in a window of its own, with the state and navigator it was made with.
 class ShownElement {
 public:
@@ -66,6 +74,9 @@ public:
     }
     ShownElement(const ShownElement&) = delete;
     ShownElement& operator=(const ShownElement&) = delete;
+
+    // The engine's own view inside the window.
+    WebKitWebView* engineView() const { return findEngineView(window_); }
 
     bool finishedWithTitle(const std::string& title) const {
         return runUntil([&] { return !state->isLoading() && state->pageTitle() == title; }, 20s);
@@ -237,11 +248,36 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                "Raw|x",
                http("/page/Raw%7Cx?q=%7C%5E%7B%7D%60%5C#%7C%5E%7B%7D")},
+        // WebKit runs it in the shown page: no navigation begins, and only the element's own record
+        // of the content it loaded names it.
+        Ending{"JavaScriptURL",
+               loading([] { return std::string("javascript:document.title='Scripted'"); }),
+               {},
+               "Scripted",
+               [] { return std::string("javascript:document.title='Scripted'"); }},
         Ending{"Post", posting(http("/echo")), {}, "Echo", http("/echo")},
         Ending{"PostRefused", posting([] { return servers().refusing.url("/echo"); }), {-1004}}),
     [](const auto& info) { return info.param.name; });
 
+// As the app would, against a service whose page runs an endless script, then dies.
+TEST(WebViewOnTheEngine, StillLoadsWhenAskedAfterItsPageHangsAndAfterItsWebProcessDies) {
+    ShownElement element(servers().http.url("/endless"));
+    ASSERT_TRUE(element.finishedWithTitle("Endless"));
+    // The load comes once the page's script runs: one asked at the very moment it begins goes unnoticed.
+    runUntil([] { return false; }, 300ms);
+    load(element, servers().http.url("/page/AfterTheHang"));
+    ASSERT_TRUE(element.finishedWithTitle("AfterTheHang"));
+    EXPECT_TRUE(element.errorCodes().empty());
+
+    webkit_web_view_terminate_web_process(element.engineView());
+    runUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(element.state->isLoading());
+    load(element, servers().http.url("/page/AfterTheEnd"));
+    ASSERT_TRUE(element.finishedWithTitle("AfterTheEnd"));
+}
+
 TEST(WebViewOnTheEngine, UnknownHostAsTheFirstLoadEndsNotLoading) {
+    servers();  // GTK and the engine, whatever ran before
     ShownElement element("http://nowhere.invalid/");
     EXPECT_TRUE(runUntil([&] { return !element.state->isLoading() && !element.errorCodes().empty(); }, 20s));
     runUntil([] { return false; }, 300ms);

@@ -23,6 +23,8 @@ public:
     std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
     // nil when the request has no body.
     const std::shared_ptr<NSData>& HTTPBody() const { return body_; }
+    // Seconds the load may go without any sign of the server before it fails as timed out.
+    double timeoutInterval() const { return timeoutInterval_; }
 
     std::string description() const override;
 
@@ -31,6 +33,7 @@ protected:
     std::string method_ = "GET";
     std::map<std::string, std::string> headers_;
     std::shared_ptr<NSData> body_;
+    double timeoutInterval_ = 60.0;
 };
 
 class NSMutableURLRequest : public NSURLRequest {
@@ -41,6 +44,7 @@ public:
     void setURL(std::shared_ptr<NSURL> url) { url_ = std::move(url); }
     void setHTTPMethod(std::string method) { method_ = std::move(method); }
     void setHTTPBody(std::shared_ptr<NSData> body) { body_ = std::move(body); }
+    void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
     // Replaces any value of the field (names compared without case); nullopt removes the field.
     void setValueForHTTPHeaderField(const std::optional<std::string>& value, const std::string& field);
 };

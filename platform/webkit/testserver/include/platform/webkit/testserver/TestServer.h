@@ -4,6 +4,8 @@
 //   /page/<title>        a page titled <title> with a link (id "next") to /page/<title>-next
 //   /slow/<ms>           sends the headers at once and the body (title "Slow") <ms> later
 //   /truncated           sends the headers and part of a page, then drops the connection
+//   /stalled             sends the headers and part of a page, then nothing more while the server lives
+//   /endless             a page (title "Endless") whose script, once it has loaded, never returns
 //   /dropped             drops the connection without an answer
 //   /redirect/<path>     302 to /<path>
 //   /echo                any method; its page shows method, user agent and body, and it sets the

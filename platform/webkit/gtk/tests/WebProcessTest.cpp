@@ -1,0 +1,180 @@
+// The WebKitGTK engine when its web process ends or stops answering: the open navigation ends, the
+// progress settles, scripts get the terminated error once, and the next command is carried out.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include <gmock/gmock.h>
+#include <webkit/webkit.h>
+
+#include "EngineFixture.h"
+#include "platform/coroutines/testing/RunLoop.h"
+
+namespace platform::webkit::gtk::testing {
+namespace {
+
+using foundation::id;
+using foundation::NSError;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+struct ProcessStat {
+    int parent = 0;
+    char state = '?';
+    long ticks = 0;  // user and system time
+    bool webProcess = false;
+};
+
+std::map<int, ProcessStat> processes() {
+    std::map<int, ProcessStat> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const int pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0) continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(file, line)) continue;
+        const auto nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        ProcessStat stat;
+        stat.webProcess = line.find("(WebKitWebProces") != std::string::npos;
+        std::istringstream rest(line.substr(nameEnd + 2));
+        std::string skip;
+        rest >> stat.state >> stat.parent;
+        for (int field = 0; field < 9; ++field) rest >> skip;
+        long user = 0, system = 0;
+        rest >> user >> system;
+        stat.ticks = user + system;
+        found[pid] = stat;
+    }
+    return found;
+}
+
+bool descendsFromThisProcess(const std::map<int, ProcessStat>& all, int pid) {
+    for (auto found = all.find(pid); found != all.end(); found = all.find(found->second.parent))
+        if (found->second.parent == getpid()) return true;
+    return false;
+}
+
+// The web process of this test that used the most processor time over a short while.
+int busiestWebProcess() {
+    const auto before = processes();
+    coroutines::testing::runUntil([] { return false; }, std::chrono::milliseconds(500));
+    const auto after = processes();
+    int busiest = 0;
+    long most = 0;
+    for (const auto& [pid, stat] : after) {
+        auto earlier = before.find(pid);
+        if (!stat.webProcess || earlier == before.end() || !descendsFromThisProcess(after, pid)) continue;
+        if (stat.ticks - earlier->second.ticks > most) std::tie(busiest, most) = std::pair{pid, stat.ticks - earlier->second.ticks};
+    }
+    return busiest;
+}
+
+bool runs(int pid) {
+    auto all = processes();
+    auto found = all.find(pid);
+    return found != all.end() && found->second.state != 'Z' && found->second.state != 'X';
+}
+
+void endWebProcess(WKWebView& webView) { webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(webView.widget())); }
+
+void expectTerminated(const std::shared_ptr<NSError>& error) {
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->domain(), "WKErrorDomain");
+    EXPECT_EQ(error->code(), 2);
+}
+
+struct Death {
+    std::string name;
+    std::string path;
+    // The report after which the web process ends, and every report until then and after.
+    std::string endsAfter;
+    std::vector<std::string> events;
+};
+
+void PrintTo(const Death& death, std::ostream* out) { *out << death.name; }
+
+class WebProcessDeathTest : public EngineTest, public ::testing::WithParamInterface<Death> {};
+
+// As a crash or a kill would: the end comes from outside the engine.
+TEST_P(WebProcessDeathTest, EndsTheOpenNavigationAndTheNextLoadWorks) {
+    const auto& death = GetParam();
+    load(http().url(death.path));
+    spinUntil([&] { return std::ranges::find(delegate->events, death.endsAfter) != delegate->events.end(); });
+    endWebProcess(*webView);
+    settle();
+
+    EXPECT_THAT(delegate->events, ElementsAreArray(death.events));
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+    EXPECT_EQ(delegate->changes["estimatedProgress"].back(), "1");
+    expectTerminated(evaluate("1 + 1").second);
+
+    load(http().url("/page/After"));
+    waitForEnd(2);
+    ASSERT_GE(delegate->events.size(), 3u);
+    EXPECT_THAT(std::vector(delegate->events.end() - 3, delegate->events.end()),
+                ElementsAre("start n2", "commit n2", "finish n2"));
+    EXPECT_EQ(evaluate("document.title").first->description(), "After");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, WebProcessDeathTest,
+    ::testing::Values(Death{"WhileProvisional", "/slow/5000", "start n1", {"start n1", "fail-provisional n1 WKErrorDomain 2"}},
+                      Death{"AfterCommit", "/stalled", "commit n1", {"start n1", "commit n1", "fail n1 WKErrorDomain 2"}},
+                      Death{"OnAShownPage", "/page/Shown", "finish n1", {"start n1", "commit n1", "finish n1"}}),
+    [](const auto& info) { return info.param.name; });
+
+using WebProcessTest = EngineTest;
+
+// WebKit tells that its web process does not answer a few seconds after a command it sent; the engine
+// then ends the process, and carries the command out.
+TEST_F(WebProcessTest, ANeverReturningScriptGivesWayToALoadAStopAndARelease) {
+    load(http().url("/page/Busy"));
+    waitForEnd();
+    int calls = 0;
+    std::shared_ptr<NSError> error;
+    const auto hang = [&] {
+        calls = 0;
+        error = nullptr;
+        webView->evaluateJavaScript("while (true) {}", [&](id, std::shared_ptr<NSError> failure) {
+            ++calls;
+            error = std::move(failure);
+        });
+        settle();
+    };
+
+    hang();
+    load(http().url("/page/Loaded"));
+    waitForEnd(2);
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n2", "commit n2", "finish n2"));
+    EXPECT_EQ(calls, 1);
+    expectTerminated(error);
+
+    hang();
+    webView->stopLoading();
+    spinUntil([&] { return calls > 0; });
+    expectTerminated(error);
+    load(http().url("/page/AfterStop"));
+    waitForEnd(3);
+    EXPECT_EQ(evaluate("document.title").first->description(), "AfterStop");
+
+    hang();
+    const int busy = busiestWebProcess();
+    ASSERT_NE(busy, 0);
+    makeWebView();
+    spinUntil([&] { return calls > 0; });
+    settle();
+    EXPECT_EQ(calls, 1);
+    expectTerminated(error);
+    EXPECT_FALSE(runs(busy)) << "the released view's web process runs on";
+}
+
+}  // namespace
+}  // namespace platform::webkit::gtk::testing

@@ -79,6 +79,10 @@ std::shared_ptr<NSError> badURLError(const std::string& failingURI) {
     return makeError(foundation::NSURLErrorDomain, foundation::NSURLErrorBadURL, "Invalid URL", failingURI);
 }
 
+std::shared_ptr<NSError> badMethodError(const std::string& failingURI) {
+    return makeError(foundation::NSURLErrorDomain, foundation::NSURLErrorBadURL, "Invalid HTTP method", failingURI);
+}
+
 std::shared_ptr<NSError> restrictedPortError(const std::string& failingURI) {
     return makeError(WebKitErrorDomain, WebKitErrorCannotUseRestrictedPort, "Not allowed to use restricted network port",
                      failingURI);

@@ -23,6 +23,8 @@ std::shared_ptr<foundation::NSError> loadError(const GError& error, const std::s
 std::shared_ptr<foundation::NSError> certificateError(GTlsCertificateFlags flags, const std::string& failingURI);
 std::shared_ptr<foundation::NSError> cancelledError(const std::string& failingURI);
 std::shared_ptr<foundation::NSError> badURLError(const std::string& failingURI);
+// A request that cannot be made for its method: as for a URL no request can be made from.
+std::shared_ptr<foundation::NSError> badMethodError(const std::string& failingURI);
 std::shared_ptr<foundation::NSError> restrictedPortError(const std::string& failingURI);
 std::shared_ptr<foundation::NSError> timedOutError(const std::string& failingURI);
 std::shared_ptr<foundation::NSError> webContentProcessTerminatedError();

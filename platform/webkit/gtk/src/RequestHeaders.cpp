@@ -26,15 +26,15 @@ bool isReserved(std::string_view name) {
     return std::ranges::any_of(reservedFields, [&](std::string_view reserved) { return sameName(name, reserved); });
 }
 
-bool isToken(std::string_view name) {
-    return !name.empty() && std::ranges::all_of(name, [](char c) {
+bool isToken(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) {
         return g_ascii_isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
     });
 }
 
 bool fitsOnItsLine(std::string_view value) { return value.find_first_of(std::string_view("\0\r\n", 3)) == value.npos; }
 
-// A name that is no token may hold anything; the log line shows it escaped, on one line.
+// Text that is no token may hold anything; the log line shows it escaped, on one line.
 std::string printable(std::string_view text) {
     std::string shown;
     for (char c : text) {
@@ -50,6 +50,12 @@ std::string printable(std::string_view text) {
 }
 
 }  // namespace
+
+bool methodFitsTheWire(std::string_view method) {
+    if (isToken(method)) return true;
+    logging::log().w([&] { return "Request not sent, its method is no token: \"" + printable(method) + "\""; });
+    return false;
+}
 
 void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeaders* headers) {
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {

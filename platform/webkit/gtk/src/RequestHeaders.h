@@ -1,10 +1,10 @@
 #pragma once
-// The caller's header fields as a request carries them on the wire: one rule for the loads WebKit
-// sends and for those sent in its place. The fields the URL loading system keeps for itself
-// (Authorization, Connection, Content-Length, Host, Proxy-Authenticate, Proxy-Authorization,
-// WWW-Authenticate) are left out, as the platform does. A field that cannot go on the wire whole (a
-// name that is no HTTP token, a value holding a NUL or a line break) is refused with a log line
-// rather than sent cut or split; the request goes on without it.
+// What of the caller's request goes on the wire: one rule for the loads WebKit sends and for those
+// sent in its place. The fields the URL loading system keeps for itself (Authorization, Connection,
+// Content-Length, Host, Proxy-Authenticate, Proxy-Authorization, WWW-Authenticate) are left out, as
+// the platform does. What cannot go on the wire whole (a method or a field name that is no HTTP
+// token, a value holding a NUL or a line break) is refused with a log line rather than sent cut or
+// split: a request goes on without such a field, but not without its method.
 #include <string_view>
 
 #include <libsoup/soup.h>
@@ -12,6 +12,9 @@
 #include "platform/foundation/NSURLRequest.h"
 
 namespace platform::webkit::gtk {
+
+// Whether a request's method can go on the wire; logs the refusal.
+bool methodFitsTheWire(std::string_view method);
 
 void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeaders* headers);
 

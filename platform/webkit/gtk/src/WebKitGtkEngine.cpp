@@ -259,6 +259,9 @@ NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& reques
         return 0;
     }
     if (usesBlockedPort(uri)) return refuse(uri, restrictedPortError(uri));
+    // Before the request goes WebKit's way or the POST's, so both refuse alike: libsoup would send a
+    // method cut at a NUL or split at a line break.
+    if (!methodFitsTheWire(request.HTTPMethod())) return refuse(uri, badMethodError(uri));
     if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
     std::shared_ptr<WebKitURIRequest> webRequest(webkit_uri_request_new(uri.c_str()), g_object_unref);
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))

@@ -75,6 +75,26 @@ TEST(RequestHeadersTest, AFieldThatCannotGoOnTheWireWholeIsRefusedWithALogLine) 
     EXPECT_THAT(log.lines(), Each(Field(&LogLine::severity, Severity::Warn)));
 }
 
+TEST(RequestHeadersTest, AMethodThatIsNoTokenIsRefusedWithALogLine) {
+    CapturedLog log;
+    for (const char* method : {"POST", "GET", "get", "M-SEARCH", "X_Y.z~!"})
+        EXPECT_TRUE(methodFitsTheWire(method)) << method;
+    EXPECT_TRUE(log.lines().empty());
+
+    const std::pair<std::string, std::string> refused[] = {{std::string("PO\0ST", 5), "PO\\x00ST"},
+                                                           {"PO\r\nST", "PO\\x0d\\x0aST"},
+                                                           {"P OST", "P OST"},
+                                                           {"POST:", "POST:"},
+                                                           {"P\xc3\x96ST", "P\\xc3\\x96ST"},
+                                                           {"", ""}};
+    for (const auto& [method, shown] : refused) {
+        log.clear();
+        EXPECT_FALSE(methodFitsTheWire(method)) << shown;
+        EXPECT_EQ(log.lines(), (std::vector<LogLine>{
+                                   {Severity::Warn, "Request not sent, its method is no token: \"" + shown + "\""}}));
+    }
+}
+
 TEST(RequestHeadersTest, AUserAgentThatCannotGoOnTheWireWholeIsRefusedWithALogLine) {
     CapturedLog log;
     EXPECT_TRUE(userAgentFitsTheWire("Agent/1.0 (X11; Linux x86_64)"));

@@ -104,6 +104,37 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Engine, WireHeadersTest, ::testing::Values("GET", "POST"),
                          [](const auto& info) { return info.param; });
 
+// libsoup sent a method cut at its NUL, split at a line break, or not at all, and the load still
+// finished. Such a request fails before it is sent, as a request that cannot be made, body or not.
+TEST_F(RequestTest, ARequestWhoseMethodIsNoTokenFailsBeforeCommitAndReachesNoServer) {
+    logging::testing::CapturedLog log;
+    std::vector<std::string> expected;
+    std::size_t navigations = 0;
+    const std::string methods[] = {std::string("PO\0ST", 5), "PO\r\nST", "P OST", ""};
+    for (const auto& method : methods) {
+        for (bool withBody : {true, false}) {
+            auto request =
+                foundation::NSMutableURLRequest::initWithURL(foundation::NSURL::URLWithString(http().url("/echo")));
+            request->setHTTPMethod(method);
+            if (withBody) request->setHTTPBody(foundation::NSData::initWithBytes("abc", 3));
+            load(request);
+            const auto navigation = "n" + std::to_string(++navigations);
+            expected.push_back("start " + navigation);
+            expected.push_back("fail-provisional " + navigation + " NSURLErrorDomain -1000");
+            waitForEnd(navigations);
+        }
+    }
+    settle();
+
+    EXPECT_EQ(delegate->events, expected);
+    EXPECT_TRUE(http().requests().empty());
+    EXPECT_EQ(webView->estimatedProgress(), 1.0);
+    EXPECT_THAT(log.messages(), Contains(StartsWith("Request not sent, its method is no token: ")));
+    post(http().url("/echo"), {'x'});
+    waitForEnd(navigations + 1);
+    EXPECT_EQ(delegate->events.back(), "finish n" + std::to_string(navigations + 1));
+}
+
 // HTML goes to WebKit by its length: a NUL once ended the page there, and the markup after it
 // (the adapter's own closing text included) was lost. WebKit refuses empty content outright.
 struct HtmlCase {

@@ -15,6 +15,8 @@ constexpr std::array<std::string_view, 7> reservedFields = {
     "Authorization",       "Connection",       "Content-Length", "Host", "Proxy-Authenticate",
     "Proxy-Authorization", "WWW-Authenticate",
 };
+// Filled in by the engine whatever the caller sets, as WebKit does on its own loads.
+constexpr std::array<std::string_view, 2> enginesOwnFields = {"Cookie", "User-Agent"};
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
@@ -22,8 +24,9 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-bool isReserved(std::string_view name) {
-    return std::ranges::any_of(reservedFields, [&](std::string_view reserved) { return sameName(name, reserved); });
+bool isLeftOut(std::string_view name) {
+    const auto named = [&](std::string_view field) { return sameName(name, field); };
+    return std::ranges::any_of(reservedFields, named) || std::ranges::any_of(enginesOwnFields, named);
 }
 
 bool isToken(std::string_view text) {
@@ -61,7 +64,7 @@ void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeader
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
         if (!isToken(name)) {
             logging::log().w([&] { return "Header field not sent, its name is no token: \"" + printable(name) + "\""; });
-        } else if (isReserved(name)) {
+        } else if (isLeftOut(name)) {
             continue;
         } else if (!fitsOnItsLine(value)) {
             logging::log().w([&] { return "Header field not sent, its value holds a NUL or a line break: " + name; });

@@ -34,7 +34,7 @@ std::map<std::string, std::string> wireFields(const std::map<std::string, std::s
     return sent;
 }
 
-TEST(RequestHeadersTest, FieldsTheLoadingSystemKeepsForItselfAreLeftOutSilentlyWhateverTheirCase) {
+TEST(RequestHeadersTest, FieldsTheLoadingSystemOrTheEngineFillsInAreLeftOutSilentlyWhateverTheirCase) {
     CapturedLog log;
     const auto sent = wireFields({{"authorization", "Basic eA=="},
                                   {"CONNECTION", "close"},
@@ -43,6 +43,8 @@ TEST(RequestHeadersTest, FieldsTheLoadingSystemKeepsForItselfAreLeftOutSilentlyW
                                   {"Proxy-Authenticate", "Basic"},
                                   {"proxy-authorization", "Basic eQ=="},
                                   {"WWW-Authenticate", "Basic"},
+                                  {"user-agent", "Caller/1.0"},
+                                  {"COOKIE", "caller=1"},
                                   {"X-Host", "kept"},
                                   {"Hosts", "kept"},
                                   {"Content-Type", "text/plain"},

@@ -101,6 +101,27 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
     EXPECT_EQ(delegate->events.back(), "finish n2");
 }
 
+// A caller's agent and cookies give way to the configured agent and the session's cookies, the same
+// way on both paths: WebKit replaces the one and drops the other on its own loads.
+TEST_P(WireHeadersTest, TheConfiguredAgentAndTheSessionsCookiesTakeTheCallersPlace) {
+    webView->setCustomUserAgent("Configured/1.0");
+    load(http().url("/echo"));
+    waitForEnd();
+    const std::map<std::string, std::string> fields = {{"User-Agent", "Caller/1.0"}, {"Cookie", "caller=1"}};
+    if (GetParam() == "POST")
+        post(http().url("/echo"), {'x'}, fields);
+    else
+        load(http().url("/echo"), fields);
+    waitForEnd(2);
+
+    EXPECT_THAT(delegate->events,
+                ElementsAre("start n1", "commit n1", "finish n1", "start n2", "commit n2", "finish n2"));
+    const auto received = http().lastRequestFor("/echo");
+    EXPECT_EQ(received.method, GetParam());
+    EXPECT_EQ(received.userAgent, "Configured/1.0");
+    EXPECT_EQ(received.headers.at("cookie"), "echoed=GET");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, WireHeadersTest, ::testing::Values("GET", "POST"),
                          [](const auto& info) { return info.param; });
 

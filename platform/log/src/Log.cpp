@@ -47,9 +47,10 @@ Logger& Logger::global() {
 }
 
 Logger::Logger() {
-    // An empty ident makes syslog name the line after the program, which suits an empty tag.
-    auto systemLog = std::make_shared<spdlog::sinks::syslog_sink_mt>(tag_, LOG_PID, LOG_USER, false);
-    systemLog->set_pattern("%v");
+    // An empty ident makes syslog name the line after the program, which suits an empty tag. With
+    // formatting off the sink hands syslog the bare message.
+    auto systemLog =
+        std::make_shared<spdlog::sinks::syslog_sink_mt>(tag_, LOG_PID, LOG_USER, /*enable_formatting=*/false);
     logger_ = std::make_shared<spdlog::logger>(tag_, std::move(systemLog));
     logger_->set_level(spdlog::level::trace);
     logger_->flush_on(spdlog::level::trace);

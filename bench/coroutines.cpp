@@ -67,5 +67,3 @@ void launchAndRun(benchmark::State& state) {
 BENCHMARK(launchAndRun);
 
 }  // namespace
-
-BENCHMARK_MAIN();

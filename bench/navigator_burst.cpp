@@ -119,5 +119,3 @@ BENCHMARK_CAPTURE(burstOfCommands, reused_pages, false)->Apply(sizes);
 BENCHMARK_CAPTURE(burstOfCommands, fresh_pages, true)->Apply(sizes);
 
 }  // namespace
-
-BENCHMARK_MAIN();

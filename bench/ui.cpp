@@ -47,5 +47,3 @@ void writeRerunsOneScope(benchmark::State& state) {
 BENCHMARK(writeRerunsOneScope)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

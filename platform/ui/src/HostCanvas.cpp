@@ -67,7 +67,7 @@ bool frame(PlatformUiHostCanvas* self) {
 }
 
 gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
-    auto held = glib::retain(widget);
+    auto held = glib::ref(widget);
     auto* self = PLATFORM_UI_HOST_CANVAS(widget);
     // A request made while the frame ran found this callback still installed.
     return (self->composition && frame(self)) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
@@ -76,7 +76,7 @@ gboolean runTickFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
 void tickRemoved(gpointer data) { PLATFORM_UI_HOST_CANVAS(data)->tickId = 0; }
 
 gboolean runSourceFrame(gpointer data) {
-    auto held = glib::retain(GTK_WIDGET(data));
+    auto held = glib::ref(GTK_WIDGET(data));
     auto* self = PLATFORM_UI_HOST_CANVAS(data);
     const bool wantsMore = self->composition && frame(self);
     if (wantsMore && !gtk_widget_get_realized(held.get())) return G_SOURCE_CONTINUE;

@@ -263,7 +263,7 @@ NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& reques
     // method cut at a NUL or split at a line break.
     if (!methodFitsTheWire(request.HTTPMethod())) return refuse(uri, badMethodError(uri));
     if (request.HTTPMethod() != "GET" || request.HTTPBody()) return startPost(request);
-    std::shared_ptr<WebKitURIRequest> webRequest(webkit_uri_request_new(uri.c_str()), g_object_unref);
+    std::shared_ptr<WebKitURIRequest> webRequest(glib::adopt(webkit_uri_request_new(uri.c_str())));
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webRequest.get()))
         addCallerHeaders(request, headers);
     return sendLoad(uri, request.timeoutInterval(),
@@ -352,7 +352,7 @@ void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::
     auto& response = std::get<PostNavigation::Response>(outcome);
     endUnresponsiveWebProcess();
     if (!track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); }, true)) return;
-    std::shared_ptr<GBytes> body(response.body.release(), g_bytes_unref);
+    std::shared_ptr<GBytes> body(std::move(response.body));
     scripts_.webProcessComing();
     unstartedLoad_ = [view = view_.get(), body, mimeType = response.mimeType, charset = response.charset,
                       uri = response.finalURI] {

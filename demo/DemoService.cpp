@@ -1,15 +1,19 @@
 // A local stand-in for the service: serves a small mobile site over HTTPS on loopback, so the app can
 // be tried and tested without the real service. The home page waits for one deliberately slow image,
 // so the progress bar can be seen; its pages link to each other, so back and forward can be tried.
-// Benchmarks set the image's delay to 0, so the load's own cost is what they measure.
+// Benchmarks set the image's delay to 0, so the load's own cost is what they measure. On SIGUSR1 it
+// holds nothing back any more and sends what it holds at once: a test holds the page loading until it
+// has seen it, however slow the machine.
 //
 //   demo_service --cert CERT.pem --key KEY.pem [--port 443] [--log FILE] [--slow-ms 2500]
 //
 // Each request is written to the log (standard output by default) as one line:
 //   <method> <path> | <header name>: <value> | ...
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +124,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& failure) {
         return fail(failure.what());
     }
+    g_unix_signal_add(SIGUSR1, [](gpointer held) -> gboolean {
+        slowImageDelay = std::chrono::milliseconds(0);
+        static_cast<support::LoopbackServer*>(held)->hurry();
+        return G_SOURCE_CONTINUE;
+    }, server.get());
     std::fprintf(stderr, "demo_service: serving https://localhost:%u/page/application-mobile\n", unsigned{port});
     // Serves until the process is stopped.
     g_main_loop_run(g_main_loop_new(nullptr, FALSE));

@@ -51,6 +51,12 @@ constexpr int kBarHeight = 4;
 constexpr int kWindowWidth = 390;
 constexpr int kWindowHeight = 844;
 
+// How long any one step may take: generous, since on a loaded machine the app's start alone can take
+// a long while; only a run that has gone wrong waits it out.
+constexpr std::chrono::milliseconds kPatience = 2min;
+// The home page's slow image is held back until its load has been seen; this is only the backstop.
+constexpr std::chrono::milliseconds kHeldUntilSeen = 30min;
+
 bool looksLike(uint32_t pixel, uint32_t colour) {
     for (int shift : {0, 8, 16}) {
         const int difference = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
@@ -135,7 +141,7 @@ Observations watchOneRun() {
         return seen;
     }
     SyslogListener log("/dev/log");
-    DemoService service(DEMO_SERVICE_BINARY, 443);
+    DemoService service(DEMO_SERVICE_BINARY, 443, kHeldUntilSeen);
     if (!service.serving()) {
         seen.trouble = service.failure();
         return seen;
@@ -157,15 +163,18 @@ Observations watchOneRun() {
         std::ifstream output(appOutput);
         return std::string(std::istreambuf_iterator<char>(output), {});
     };
-    if (!service.waitForRequest("/page/application-mobile", 30s)) {
-        seen.trouble = "the app sent no request within 30 s; it said: " + appSaid();
+    if (!service.waitForRequest("/page/application-mobile", kPatience)) {
+        seen.trouble = "the app sent no request in time; it said: " + appSaid();
         return seen;
     }
     seen.requests = service.requests();
-    seen.whileLoading = watchWindow(screen, app.pid(), pagePainted, 30s);
+    // The page cannot finish loading before the service sends its slow image (short of the app's own
+    // time-out, a minute without progress).
+    seen.whileLoading = watchWindow(screen, app.pid(), pagePainted, kPatience);
+    service.stopHoldingBack();
     const auto finished = [&](const SyslogRecord& record) { return isLine(record, app.pid(), "didFinishNavigation"); };
-    log.waitFor(finished, 30s);
-    seen.afterLoad = watchWindow(screen, app.pid(), barGone, 10s);
+    log.waitFor(finished, kPatience);
+    seen.afterLoad = watchWindow(screen, app.pid(), barGone, kPatience);
     for (const auto& record : log.records())
         if (record.pid == app.pid()) seen.appLog.push_back(record);
 

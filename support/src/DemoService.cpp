@@ -1,5 +1,6 @@
 #include "support/DemoService.h"
 
+#include <signal.h>
 #include <strings.h>
 
 #include <exception>
@@ -64,7 +65,8 @@ DemoService::DemoService(const std::string& binary, unsigned port,
     if (slowImage) argv.insert(argv.end(), {"--slow-ms", std::to_string(slowImage->count())});
     process_ = std::make_unique<Subprocess>(SpawnOptions{.argv = std::move(argv), .outputPath = output.string()});
 
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    // Generous: on a loaded machine the service's start can take its time.
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
     while (Clock::now() < deadline) {
         const std::string said = contentsOf(output);
         if (said.find("serving") != std::string::npos) {
@@ -77,7 +79,11 @@ DemoService::DemoService(const std::string& binary, unsigned port,
             return;
         }
     }
-    failure_ = "the demo service did not start within 10 s";
+    failure_ = "the demo service did not start within a minute";
+}
+
+void DemoService::stopHoldingBack() const {
+    if (process_) kill(process_->pid(), SIGUSR1);
 }
 
 std::vector<ServiceRequest> DemoService::requests() const {

@@ -80,6 +80,11 @@ void LoopbackServer::answerLater(SoupServerMessage* message, std::chrono::millis
         platform::glib::retain(message));
 }
 
+void LoopbackServer::hurry() {
+    for (guint timer : state_->timers)
+        if (GSource* source = g_main_context_find_source_by_id(nullptr, timer)) g_source_set_ready_time(source, 0);
+}
+
 void LoopbackServer::schedule(std::chrono::milliseconds delay, std::function<void()> action,
                               Owned<SoupServerMessage> message) {
     struct Due {

@@ -83,7 +83,8 @@ std::vector<std::string> sandboxCommand(std::string& whyNot) {
     auto trialArguments = arguments;
     trialArguments.insert(trialArguments.end(), {"--", "true"});
     Subprocess trial({.argv = trialArguments});
-    if (trial.waitForExit(std::chrono::seconds(30)) != 0) {
+    // Generous, as a machine under load may be slow to start it: too short a wait skips the tests.
+    if (trial.waitForExit(std::chrono::minutes(1)) != 0) {
         whyNot = "bwrap cannot make private mount and process namespaces here (its message is above)";
         return {};
     }

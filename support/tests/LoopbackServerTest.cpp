@@ -55,6 +55,24 @@ TEST(LoopbackServer, AHeldBackAnswerComesAfterTheOnesGivenAtOnce) {
     EXPECT_EQ(client.answers, (std::vector<std::string>{"now", "later"}));
 }
 
+TEST(LoopbackServer, HurriedWhatIsDueRunsAtOnce) {
+    bool asked = false;
+    bool ranAfter = false;
+    LoopbackServer server({}, [&](SoupServerMessage* message, const std::string&) {
+        asked = true;
+        server.answerLater(message, 1h, [](SoupServerMessage* late) { respond(late, "text/plain", "held"); });
+    });
+    server.after(1h, [&] { ranAfter = true; });
+    Client client;
+    client.get("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+    ASSERT_TRUE(runUntil([&] { return asked; }, 30s));
+
+    server.hurry();
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 1; }, 30s));
+    EXPECT_EQ(client.answers.front(), "held");
+    EXPECT_TRUE(ranAfter);
+}
+
 TEST(LoopbackServer, NothingDueRunsOnceTheServerHasEnded) {
     bool ran = false;
     bool asked = false;

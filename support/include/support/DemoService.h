@@ -28,8 +28,8 @@ std::optional<ServiceRequest> parseRequestLine(const std::string& line);
 
 class DemoService {
 public:
-    // Waits, at most ~10 s, until it serves. `slowImage` is how long the home page's slow image is held
-    // back; none means the service's own default.
+    // Waits, at most a minute, until it serves. `slowImage` is how long the home page's slow image is
+    // held back; none means the service's own default.
     DemoService(const std::string& binary, unsigned port,
                 std::optional<std::chrono::milliseconds> slowImage = std::nullopt);
     DemoService(const DemoService&) = delete;
@@ -39,6 +39,9 @@ public:
     const std::string& failure() const { return failure_; }  // why it does not serve
     std::filesystem::path certificatePath() const { return scratch() / "cert.pem"; }
     const std::filesystem::path& scratch() const { return scratch_.path(); }
+
+    // From now on nothing is held back, and what is held goes at once.
+    void stopHoldingBack() const;
 
     std::vector<ServiceRequest> requests() const;
     // The first request for `path`, once it has arrived within `timeout`.

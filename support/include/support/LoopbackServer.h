@@ -49,13 +49,14 @@ public:
     // Holds the message's answer back: `answer` fills it in once `delay` has passed, then it is sent.
     void answerLater(SoupServerMessage* message, std::chrono::milliseconds delay,
                      std::function<void(SoupServerMessage*)> answer);
+    // Whatever is still due runs on the next turn of the main loop, as if its time had come.
+    void hurry();
 
 private:
     struct State;
     // Runs `action` after `delay`, holding `message` (if any) until then.
     void schedule(std::chrono::milliseconds delay, std::function<void()> action,
                   platform::glib::Owned<SoupServerMessage> message);
-
 
     std::unique_ptr<State> state_;
 };

@@ -47,6 +47,10 @@ void runApp(const App& app) {
     // The app reads no command line.
     g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     running.windows.clear();
+    // The closed windows' tasks end on later turns of the loop, and only then let go of the views
+    // they hold: every view is released, and its web engine's work ended, before the app ends.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
     if (running.failure) std::rethrow_exception(running.failure);
 }
 

@@ -182,6 +182,31 @@ TEST(AppMain, ClosingTheWindowEndsTheApp) {
     record = nullptr;
 }
 
+// A closed window's tasks end on a later turn of the main loop, and let go of their views only then:
+// that turn comes before the app ends, so every view is released and its web engine's work ended.
+TEST(AppMain, WorkLeftByTheClosedWindowRunsBeforeTheAppEnds) {
+    Record seen;
+    record = &seen;
+    bool leftWorkRan = false;
+    Steps steps({[&] {
+        GtkWindow* window = activeWindow();
+        if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window))) return false;
+        g_signal_connect_swapped(window, "destroy", G_CALLBACK(+[](bool* ran) {
+            g_idle_add(+[](gpointer ran) -> gboolean {
+                *static_cast<bool*>(ran) = true;
+                return G_SOURCE_REMOVE;
+            }, ran);
+        }), &leftWorkRan);
+        return true;
+    }});
+
+    appMain<ProbeApp>();
+
+    EXPECT_TRUE(steps.finished());
+    EXPECT_TRUE(leftWorkRan);
+    record = nullptr;
+}
+
 // Before the scene opens the system is there: web views get WebKit while no other engine is chosen,
 // and the development certificate the environment names is trusted, which the log says once.
 TEST(AppMain, StartsTheSystemsWebEngineAndTrustsTheDevelopmentCertificate) {

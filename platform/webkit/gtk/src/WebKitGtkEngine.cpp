@@ -34,7 +34,7 @@ constexpr double defaultTimeoutInterval = 60.0;
 //   and WebKit's load of the response then carries that navigation on.
 // - A navigation that goes longer than its time-out without a sign of progress fails as timed out.
 // - A web process that does not answer a load or a stop (WebKit tells after a few seconds) is ended
-//   and the command carried out anew; one that may be busy ends with its view.
+//   and the command carried out anew; it always ends with its view.
 class WebKitGtkEngine final : public WebEngine {
 public:
     WebKitGtkEngine(const WKWebViewConfiguration& configuration, bool ephemeralSession,
@@ -195,15 +195,11 @@ WebKitGtkEngine::~WebKitGtkEngine() {
     post_.reset();
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_.get()), this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
-    // A web process that may be busy (running a script, or not answering) would outlive its view
-    // busy; it ends with it, and the scripts still pending get the terminated error.
-    const bool mayBeBusy = !webkit_web_view_get_is_web_process_responsive(view_.get()) || scripts_.pending() ||
-                           unstartedLoad_ || stopUnanswered_;
-    if (mayBeBusy) {
-        scripts_.webProcessEnded();
-        webkit_web_view_terminate_web_process(view_.get());
-    } else
-        webkit_web_view_stop_loading(view_.get());
+    // The web process ends with its view, and the scripts still pending get the terminated error. Left
+    // to end on its own it may not: WebKit cannot tell a page busy with a script of its own from an idle
+    // one until it asks the page something, and a busy process outlives its view by seconds.
+    scripts_.webProcessEnded();
+    webkit_web_view_terminate_web_process(view_.get());
 }
 
 template <class Event>
@@ -398,7 +394,10 @@ void WebKitGtkEngine::timeOut() {
     const auto navigation = *std::exchange(timedNavigation_, std::nullopt);
     bool stopWebKit = false;
     if (!track([&](NavigationTracker& tracker) { stopWebKit = tracker.timedOut(navigation); })) return;
-    if (stopWebKit) webkit_web_view_stop_loading(view_.get());
+    if (!stopWebKit) return;
+    // A page stuck in its own script does not answer; its web process is ended, as for any stop.
+    stopUnanswered_ = true;
+    webkit_web_view_stop_loading(view_.get());
 }
 
 void WebKitGtkEngine::endUnresponsiveWebProcess() {

@@ -176,5 +176,35 @@ TEST_F(WebProcessTest, ANeverReturningScriptGivesWayToALoadAStopAndARelease) {
     EXPECT_FALSE(runs(busy)) << "the released view's web process runs on";
 }
 
+// A page whose script never returns while it loads times out; the web process, which then does not
+// answer the stop, is ended rather than left busy.
+TEST_F(WebProcessTest, APageStuckInItsScriptWhileLoadingTimesOutAndItsWebProcessEnds) {
+    auto request = foundation::NSMutableURLRequest::initWithURL(
+        foundation::NSURL::URLWithString("data:text/html,%3Cscript%3Efor(;;);%3C/script%3E"));
+    request->setTimeoutInterval(3);
+    load(request);
+    spinUntil([&] { return std::ranges::find(delegate->events, "commit n1") != delegate->events.end(); });
+    const int busy = busiestWebProcess();
+    ASSERT_NE(busy, 0);
+
+    waitForEnd();
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "fail n1 NSURLErrorDomain -1001"));
+    EXPECT_TRUE(spinUntil([&] { return !runs(busy); })) << "the web process stuck in the page's script runs on";
+}
+
+// WebKit cannot tell a page busy with a script of its own until it asks the page for something; the
+// view's release still ends its web process.
+TEST_F(WebProcessTest, APagesOwnEndlessScriptEndsWithItsView) {
+    webView->loadHTMLString("<script>setTimeout(() => { while (true) {} }, 0)</script>",
+                            foundation::NSURL::URLWithString(http().url("/endless")));
+    waitForEnd();
+    const int busy = busiestWebProcess();
+    ASSERT_NE(busy, 0);
+
+    makeWebView();
+    settle();
+    EXPECT_FALSE(runs(busy)) << "the released view's web process runs on";
+}
+
 }  // namespace
 }  // namespace platform::webkit::gtk::testing

@@ -92,7 +92,12 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     } else if (path == "/truncated" || path == "/stalled") {
         sendPart(message, path == "/truncated");
     } else if (path == "/endless") {
-        respondWithHtml(message, pageTitled("Endless", "<script>setTimeout(() => { while (true) {} }, 50)</script>"));
+        // The request a script waits for keeps its web process from anything else, so by the time
+        // the server has it, the process is taken for good.
+        respondWithHtml(message, pageTitled("Endless", "<script>addEventListener('load', () => setTimeout(() => {"
+                                                        " const hanging = new XMLHttpRequest();"
+                                                        " hanging.open('GET', '/hanging', false); hanging.send();"
+                                                        " while (true) {} }))</script>"));
     } else if (path == "/dropped") {
         glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
         g_io_stream_close(stream.get(), nullptr, nullptr);

@@ -263,9 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WebViewOnTheEngine, StillLoadsWhenAskedAfterItsPageHangsAndAfterItsWebProcessDies) {
     ShownElement element(servers().http.url("/endless"));
     ASSERT_TRUE(element.finishedWithTitle("Endless"));
-    // The load comes once the page's script runs: one asked at the very moment it begins goes unnoticed.
-    runUntil([] { return false; }, 300ms);
-    load(element, servers().http.url("/page/AfterTheHang"));
+    // The load comes once the page's script holds its web process, which it tells the server first.
+    whenRequested("/hanging", [&] { load(element, servers().http.url("/page/AfterTheHang")); });
     ASSERT_TRUE(element.finishedWithTitle("AfterTheHang"));
     EXPECT_TRUE(element.errorCodes().empty());
 

@@ -5,7 +5,9 @@
 //   /slow/<ms>           sends the headers at once and the body (title "Slow") <ms> later
 //   /truncated           sends the headers and part of a page, then drops the connection
 //   /stalled             sends the headers and part of a page, then nothing more while the server lives
-//   /endless             a page (title "Endless") whose script, once it has loaded, never returns
+//   /endless             a page (title "Endless") whose script, once the page has loaded, asks for
+//                        /hanging and waits for it (so the request shows the script has begun) and
+//                        then never returns
 //   /dropped             drops the connection without an answer
 //   /redirect/<path>     302 to /<path>
 //   /echo                any method; its page shows method, user agent and body, and it sets the

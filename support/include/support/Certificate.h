@@ -16,7 +16,9 @@ struct CertificateFiles {
 // with what went wrong, openssl's own words included.
 CertificateFiles makeSelfSignedCertificate(const std::filesystem::path& folder);
 
-// A private folder under the system's temporary folder, removed with everything in it.
+// A private folder under the temporary folder ($TMPDIR, else /tmp), removed with everything in it
+// when this ends. A program that crashes or is killed leaves it behind; scripts/run-tests.sh points
+// TMPDIR into a folder of its own, which it removes however the tests end.
 class TemporaryFolder {
 public:
     // Throws std::system_error when it cannot be made.

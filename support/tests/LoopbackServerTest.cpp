@@ -40,18 +40,23 @@ private:
 };
 
 TEST(LoopbackServer, AHeldBackAnswerComesAfterTheOnesGivenAtOnce) {
-    LoopbackServer server({}, [&server](SoupServerMessage* message, const std::string& path) {
-        if (path == "/later")
-            server.answerLater(message, 100ms, [](SoupServerMessage* late) { respond(late, "text/plain", "later"); });
-        else
+    bool heldBack = false;
+    LoopbackServer server({}, [&](SoupServerMessage* message, const std::string& path) {
+        if (path == "/later") {
+            // Far longer than a loopback request takes, however busy the machine; idle time for the test.
+            server.answerLater(message, 2s, [](SoupServerMessage* late) { respond(late, "text/plain", "later"); });
+            heldBack = true;
+        } else {
             respond(message, "text/plain", "now");
+        }
     });
     Client client;
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
     client.get(base + "/later");
+    ASSERT_TRUE(runUntil([&] { return heldBack; }, 20s));
     client.get(base + "/now");
 
-    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 2; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 2; }, 20s));
     EXPECT_EQ(client.answers, (std::vector<std::string>{"now", "later"}));
 }
 

@@ -23,7 +23,8 @@ public:
                                              const std::shared_ptr<platform::webkit::WKNavigation>& navigation,
                                              const std::shared_ptr<platform::foundation::NSError>& error) override;
 
-    // The navigator whose flags this delegate writes.
+    // The navigator whose flags this delegate writes. Only tests read it: the one an element makes
+    // for itself when given none can be seen nowhere else.
     const std::shared_ptr<WebViewNavigator>& navigator() const { return navigator_; }
 
 private:

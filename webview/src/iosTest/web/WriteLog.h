@@ -1,6 +1,7 @@
 #pragma once
-// Records, in one list, every change of the followed state fields as "name=value", so that the
-// order of a callback's writes shows, and if asked the log lines among them. A write equal to the held value is no change and not listed.
+// Records, in one list, every change of the followed state fields as "name=value" (and, if asked,
+// the log lines among them), so that the order of a callback's writes shows. A write equal to the
+// held value is no change and is not listed.
 #include <functional>
 #include <memory>
 #include <string>

@@ -43,6 +43,17 @@ TEST_F(NavigationTest, RedirectIsOneNavigationEndingAtTheTarget) {
     EXPECT_NO_THROW(http().lastRequestFor("/page/Target"));
 }
 
+// With nothing stored and no one to ask, the platform goes on without credentials: the server's own
+// answer is the page.
+TEST_F(NavigationTest, AnAuthenticationChallengeIsAnsweredWithoutCredentials) {
+    load(http().url("/unauthorized"));
+    waitForEnd();
+    spinUntil([&] { return webView->title() == "Unauthorized"; });
+
+    EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1"));
+    EXPECT_FALSE(http().lastRequestFor("/unauthorized").headers.contains("authorization"));
+}
+
 struct FailureCase {
     std::string name;
     std::function<std::string()> url;

@@ -103,6 +103,11 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
         g_io_stream_close(stream.get(), nullptr, nullptr);
     } else if (auto target = suffixAfter(path, "/redirect")) {
         soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, target->c_str());
+    } else if (path == "/unauthorized") {
+        soup_message_headers_append(soup_server_message_get_response_headers(message), "WWW-Authenticate",
+                                    "Basic realm=\"test\"");
+        respondWithHtml(message, pageTitled("Unauthorized", "no entry"));
+        soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
     } else if (path == "/echo") {
         std::string text(request.body.begin(), request.body.end());
         const std::string cookie = "echoed=" + request.method + "; Path=/";

@@ -10,6 +10,7 @@
 //                        then never returns
 //   /dropped             drops the connection without an answer
 //   /redirect/<path>     302 to /<path>
+//   /unauthorized        401 asking for Basic credentials, with a page titled "Unauthorized"
 //   /echo                any method; its page shows method, user agent and body, and it sets the
 //                        cookie echoed=<method>
 // Every request is recorded, with the exact body bytes, for the test to read.

@@ -6,10 +6,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "MainLoop.h"
 #include "WebEngineFactory.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
+#include "platform/glib/Later.h"
+#include "platform/log/Guard.h"
 #include "platform/log/Log.h"
 
 namespace platform::webkit {
@@ -97,7 +98,7 @@ void WKWebView::evaluateJavaScript(const std::string& script, WebEngine::JavaScr
             pending->handler(std::move(result), std::move(error));
             return;
         }
-        runOnMainLoopSoon([handler = std::move(pending->handler), result, error] { handler(result, error); });
+        glib::runLater(logging::guarded("deferred work", [handler = std::move(pending->handler), result, error] { handler(result, error); }));
     });
     pending->returned = true;
 }

@@ -9,7 +9,7 @@
 
 #include <glib.h>
 
-#include "MainLoop.h"
+#include "platform/glib/Later.h"
 #include "platform/log/Guard.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSURL.h"
@@ -114,9 +114,9 @@ void ScriptedEngine::stopLoading() {
 
 void ScriptedEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {
     web_.calls_.push_back("evaluateJavaScript " + script);
-    runOnMainLoopSoon([completion = std::move(completion), result = web_.resultFor(script)] {
+    glib::runLater(logging::guarded("deferred work", [completion = std::move(completion), result = web_.resultFor(script)] {
         completion(result.result, result.error);
-    });
+    }));
 }
 
 void ScriptedEngine::setCustomUserAgent(const std::optional<std::string>& userAgent) {

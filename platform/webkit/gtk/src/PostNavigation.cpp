@@ -7,6 +7,7 @@
 #include "ErrorMapping.h"
 #include "NetworkSessions.h"
 #include "RequestHeaders.h"
+#include "platform/glib/Later.h"
 #include "platform/log/Guard.h"
 
 namespace platform::webkit::gtk {
@@ -29,7 +30,6 @@ struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
     bool abandoned = false;
     int cookiesToStore = 0;
     std::optional<Response> response;
-    std::shared_ptr<foundation::NSError> failure;
 
     template <typename Call>
     void async(Call call) {
@@ -41,8 +41,7 @@ struct PostNavigation::Transfer : std::enable_shared_from_this<Transfer> {
     }
 
     ~Transfer() {
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) { return G_SOURCE_REMOVE; }, session.release(),
-                        g_object_unref);
+        glib::runLater([session = std::move(session)]() noexcept {}, G_PRIORITY_DEFAULT_IDLE);
     }
 
     WebKitCookieManager* cookieManager() const { return webkit_network_session_get_cookie_manager(session.get()); }
@@ -67,19 +66,9 @@ PostNavigation::PostNavigation(WebKitNetworkSession* session, const foundation::
 
     transfer.message = glib::adopt(soup_message_new(request.HTTPMethod().c_str(), transfer.uri.c_str()));
     if (!transfer.message) {
-        transfer.failure = badURLError(transfer.uri);
-        transfer.async([](auto* data) {
-            g_idle_add_full(
-                G_PRIORITY_DEFAULT,
-                [](gpointer data) {
-                    auto self = Transfer::take(data);
-                    logging::reportingExceptions("POST navigation", [&] {
-                        if (!self->abandoned) self->finish(self->failure);
-                    });
-                    return G_SOURCE_REMOVE;
-                },
-                data, nullptr);
-        });
+        glib::runLater(logging::guarded("POST navigation", [self = transfer_, error = badURLError(transfer.uri)] {
+            if (!self->abandoned) self->finish(error);
+        }));
         return;
     }
     GUri* target = soup_message_get_uri(transfer.message.get());

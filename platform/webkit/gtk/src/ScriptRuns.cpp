@@ -6,6 +6,7 @@
 
 #include "ErrorMapping.h"
 #include "ScriptResult.h"
+#include "platform/glib/Later.h"
 #include "platform/log/Guard.h"
 
 namespace platform::webkit::gtk {
@@ -34,36 +35,17 @@ struct ScriptRuns::Book : std::enable_shared_from_this<Book> {
 namespace {
 
 void completeLater(Completion completion, std::shared_ptr<foundation::NSError> error) {
-    struct Later {
-        Completion completion;
-        std::shared_ptr<foundation::NSError> error;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* later = static_cast<Later*>(data);
-            logging::reportingExceptions("script completion", [&] { later->completion(nullptr, later->error); });
-            return G_SOURCE_REMOVE;
-        },
-        new Later{std::move(completion), std::move(error)}, [](gpointer data) { delete static_cast<Later*>(data); });
+    glib::runLater(logging::guarded("script completion", [completion = std::move(completion), error = std::move(error)] {
+        completion(nullptr, error);
+    }));
 }
 
 }  // namespace
 
 void ScriptRuns::Book::answerLater(std::uint64_t run, std::shared_ptr<ScriptOutcome> outcome) {
-    struct Later {
-        std::shared_ptr<Book> book;
-        std::uint64_t run;
-        std::shared_ptr<ScriptOutcome> outcome;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) -> gboolean {
-            auto* later = static_cast<Later*>(data);
-            later->book->answer(later->run, *later->outcome);
-            return G_SOURCE_REMOVE;
-        },
-        new Later{shared_from_this(), run, std::move(outcome)}, [](gpointer data) { delete static_cast<Later*>(data); });
+    glib::runLater(logging::guarded("script completion",
+                                    [book = shared_from_this(), run, outcome = std::move(outcome)] { book->answer(run, *outcome); }),
+                   G_PRIORITY_DEFAULT_IDLE);
 }
 
 // One WebKit call under way.

@@ -18,6 +18,7 @@
 #include "PostNavigation.h"
 #include "RequestHeaders.h"
 #include "ScriptRuns.h"
+#include "platform/glib/Later.h"
 #include "platform/log/Guard.h"
 #include "platform/webkit/WKWebViewConfiguration.h"
 
@@ -71,8 +72,6 @@ private:
     template <class Event>
     bool track(Event event, bool activity = false);
     void deliver(const NavigationReport& report);
-    // Runs `work` on a later main-loop turn, unless this engine is gone by then.
-    void later(std::function<void()> work);
 
     void keepTime(bool activity);
     void timeOut();
@@ -239,21 +238,6 @@ void WebKitGtkEngine::deliver(const NavigationReport& report) {
         report);
 }
 
-void WebKitGtkEngine::later(std::function<void()> work) {
-    struct Later {
-        std::weak_ptr<const int> alive;
-        std::function<void()> work;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<Later*>(data);
-            if (!self->alive.expired()) logging::reportingExceptions("engine work", self->work);
-            return G_SOURCE_REMOVE;
-        },
-        new Later{lifetime_, std::move(work)}, [](gpointer data) { delete static_cast<Later*>(data); });
-}
-
 NavigationID WebKitGtkEngine::loadRequest(const foundation::NSURLRequest& request) {
     if (!request.URL()) return 0;
     auto uri = request.URL()->absoluteString().value_or("");
@@ -369,9 +353,9 @@ NavigationID WebKitGtkEngine::refuse(const std::string& uri, std::shared_ptr<fou
     webkit_web_view_stop_loading(view_.get());
     NavigationID id = 0;
     if (!track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); })) return id;
-    later([this, id, error = std::move(error)] {
-        track([&](NavigationTracker& tracker) { tracker.fetchFailed(id, error); });
-    });
+    glib::runLater(logging::guarded("refused load", [this, alive = std::weak_ptr(lifetime_), id, error = std::move(error)] {
+        if (!alive.expired()) track([&](NavigationTracker& tracker) { tracker.fetchFailed(id, error); });
+    }));
     return id;
 }
 

@@ -21,4 +21,11 @@ void reportingExceptions(std::string_view where, F&& body) noexcept {
     }
 }
 
+// `body` as work that cannot throw, for GLib to run later (glib::runLater): run under
+// reportingExceptions.
+template <class F>
+auto guarded(std::string_view where, F body) {
+    return [where = std::string(where), body = std::move(body)]() mutable noexcept { reportingExceptions(where, body); };
+}
+
 }  // namespace platform::logging

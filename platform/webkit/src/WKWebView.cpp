@@ -68,20 +68,34 @@ WKWebView::~WKWebView() { engine_->setClient(nullptr); }
 
 std::shared_ptr<WKNavigation> WKWebView::loadRequest(const std::shared_ptr<foundation::NSURLRequest>& request) {
     if (!request) return nullptr;
-    return navigationFor(engine_->loadRequest(*request));
+    return navigate([&](WebEngine& engine) { return engine.loadRequest(*request); });
 }
 
 std::shared_ptr<WKNavigation> WKWebView::loadHTMLString(const std::string& html, const std::shared_ptr<NSURL>& baseURL) {
-    return navigationFor(engine_->loadHTMLString(html, baseURL));
+    return navigate([&](WebEngine& engine) { return engine.loadHTMLString(html, baseURL); });
 }
 
-std::shared_ptr<WKNavigation> WKWebView::goBack() { return navigationFor(engine_->goBack()); }
+std::shared_ptr<WKNavigation> WKWebView::goBack() {
+    return navigate([](WebEngine& engine) { return engine.goBack(); });
+}
 
-std::shared_ptr<WKNavigation> WKWebView::goForward() { return navigationFor(engine_->goForward()); }
+std::shared_ptr<WKNavigation> WKWebView::goForward() {
+    return navigate([](WebEngine& engine) { return engine.goForward(); });
+}
 
-std::shared_ptr<WKNavigation> WKWebView::reload() { return navigationFor(engine_->reload()); }
+std::shared_ptr<WKNavigation> WKWebView::reload() {
+    return navigate([](WebEngine& engine) { return engine.reload(); });
+}
 
-void WKWebView::stopLoading() { engine_->stopLoading(); }
+void WKWebView::stopLoading() {
+    const auto keptUntilReturned = weak_from_this().lock();
+    engine_->stopLoading();
+}
+
+std::shared_ptr<WKNavigation> WKWebView::navigate(const std::function<NavigationID(WebEngine&)>& call) {
+    const auto keptUntilReturned = weak_from_this().lock();
+    return navigationFor(call(*engine_));
+}
 
 void WKWebView::evaluateJavaScript(const std::string& script, WebEngine::JavaScriptCompletion completionHandler) {
     struct Pending {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/coroutines/testing/RunLoop.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
@@ -22,20 +24,34 @@ public:
     explicit HandDrivenEngine(std::vector<std::string>& calls) : calls_(calls) {}
 
     NavigationID loadRequest(const foundation::NSURLRequest& request) override {
+        reportInside();
         calls_.push_back("loadRequest " + request.URL()->description());
         return ++lastNavigation;
     }
     NavigationID loadHTMLString(const std::string&, const std::shared_ptr<foundation::NSURL>&) override {
+        reportInside();
         calls_.push_back("loadHTMLString");
         return ++lastNavigation;
     }
     NavigationID goBack() override {
+        reportInside();
         calls_.push_back("goBack");
         return 0;
     }
-    NavigationID goForward() override { return 0; }
-    NavigationID reload() override { return 0; }
-    void stopLoading() override {}
+    NavigationID goForward() override {
+        reportInside();
+        calls_.push_back("goForward");
+        return ++lastNavigation;
+    }
+    NavigationID reload() override {
+        reportInside();
+        calls_.push_back("reload");
+        return ++lastNavigation;
+    }
+    void stopLoading() override {
+        reportInside();
+        calls_.push_back("stopLoading");
+    }
     void evaluateJavaScript(const std::string&, JavaScriptCompletion completion) override {
         if (answerInline) {
             completion(NSNumber::numberWithLongLong(1), nullptr);
@@ -55,8 +71,13 @@ public:
     NavigationID lastNavigation = 0;
     bool answerInline = false;
     JavaScriptCompletion pending;
+    // Reports made from inside each navigation call, before the call goes on.
+    std::function<void(WebEngineClient&)> reportsInside;
 
 private:
+    void reportInside() {
+        if (reportsInside) reportsInside(*client());
+    }
     std::vector<std::string>& calls_;
 };
 
@@ -75,12 +96,14 @@ public:
     void webViewDidFailProvisionalNavigation(WKWebView&, const std::shared_ptr<WKNavigation>& navigation,
                                              const std::shared_ptr<NSError>& error) override {
         record("failProvisional " + std::to_string(error->code()), navigation);
+        if (afterFailure) afterFailure();
     }
     void webViewDidFailNavigation(WKWebView&, const std::shared_ptr<WKNavigation>& navigation,
                                   const std::shared_ptr<NSError>& error) override {
         record("fail " + std::to_string(error->code()), navigation);
     }
     std::vector<std::shared_ptr<WKNavigation>> navigations;
+    std::function<void()> afterFailure;
 
 private:
     void record(const std::string& what, const std::shared_ptr<WKNavigation>& navigation) {
@@ -186,6 +209,37 @@ TEST_F(WKWebViewTest, DelegateIsHeldWeakly) {
     engine->reports().didCommitNavigation(1);
     engine->reports().didFinishNavigation(1);
     EXPECT_TRUE(events.empty());
+}
+
+// An engine may report from inside a call (a load ends the open navigation first); a delegate that
+// releases the view then finds the view, and its engine, alive until the call has returned.
+TEST_F(WKWebViewTest, ADelegateMayReleaseTheViewFromAReportInsideACall) {
+    const std::pair<const char*, std::function<void(WKWebView&)>> commands[] = {
+        {"loadRequest", [](WKWebView& view) {
+             view.loadRequest(foundation::NSURLRequest::initWithURL(foundation::NSURL::URLWithString("https://y/")));
+         }},
+        {"loadHTMLString", [](WKWebView& view) { view.loadHTMLString("<p>y</p>", nullptr); }},
+        {"goBack", [](WKWebView& view) { view.goBack(); }},
+        {"goForward", [](WKWebView& view) { view.goForward(); }},
+        {"reload", [](WKWebView& view) { view.reload(); }},
+        {"stopLoading", [](WKWebView& view) { view.stopLoading(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        view = WKWebView::initWithFrame(uikit::CGRectZero, WKWebViewConfiguration::init());
+        view->setNavigationDelegate(delegate);
+        const auto open = engine->lastNavigation + 1;
+        load("https://x/");
+        engine->reports().didStartProvisionalNavigation(open);
+        engine->reportsInside = [open](WebEngineClient& reports) {
+            reports.didFailProvisionalNavigation(open, NSError::errorWithDomain(foundation::NSURLErrorDomain, -999));
+        };
+        delegate->afterFailure = [this] { view.reset(); };
+
+        command(*view);
+        EXPECT_EQ(view, nullptr) << name;
+        EXPECT_THAT(calls.back(), testing::StartsWith(name));
+        delegate->afterFailure = nullptr;
+    }
 }
 
 TEST_F(WKWebViewTest, AnnouncesOnlyRealChangesOfObservedProperties) {

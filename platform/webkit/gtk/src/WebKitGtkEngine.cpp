@@ -76,8 +76,9 @@ private:
     void keepTime(bool activity);
     void timeOut();
 
-    // Before a command: a web process that does not answer would never carry it out.
-    void endUnresponsiveWebProcess();
+    // Before a command: a web process that does not answer would never carry it out. False when a
+    // report made the view drop this engine.
+    bool endUnresponsiveWebProcess();
     void onResponsivenessChanged();
     // False when a report made the view drop this engine.
     bool endWebProcessForACommand();
@@ -294,7 +295,7 @@ NavigationID WebKitGtkEngine::reload() {
 }
 
 NavigationID WebKitGtkEngine::sendLoad(const std::string& uri, double timeoutInterval, std::function<void()> ask) {
-    endUnresponsiveWebProcess();
+    if (!endUnresponsiveWebProcess()) return 0;
     NavigationID id = 0;
     if (!track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri); })) return id;
     timeoutIntervals_[id] = timeoutInterval;
@@ -305,7 +306,7 @@ NavigationID WebKitGtkEngine::sendLoad(const std::string& uri, double timeoutInt
 }
 
 void WebKitGtkEngine::stopLoading() {
-    endUnresponsiveWebProcess();
+    if (!endUnresponsiveWebProcess()) return;
     // WebKit drops the loads it has not started.
     unstartedLoad_ = nullptr;
     if (!track([](NavigationTracker& tracker) { tracker.stopRequested(); })) return;
@@ -337,7 +338,7 @@ void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::
         return;
     }
     auto& response = std::get<PostNavigation::Response>(outcome);
-    endUnresponsiveWebProcess();
+    if (!endUnresponsiveWebProcess()) return;
     if (!track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); }, true)) return;
     std::shared_ptr<GBytes> body(std::move(response.body));
     scripts_.webProcessComing();
@@ -391,8 +392,8 @@ void WebKitGtkEngine::timeOut() {
     webkit_web_view_stop_loading(view_.get());
 }
 
-void WebKitGtkEngine::endUnresponsiveWebProcess() {
-    if (!webkit_web_view_get_is_web_process_responsive(view_.get())) endWebProcessForACommand();
+bool WebKitGtkEngine::endUnresponsiveWebProcess() {
+    return webkit_web_view_get_is_web_process_responsive(view_.get()) || endWebProcessForACommand();
 }
 
 void WebKitGtkEngine::onResponsivenessChanged() {

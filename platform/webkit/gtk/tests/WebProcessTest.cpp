@@ -206,5 +206,60 @@ TEST_F(WebProcessTest, APagesOwnEndlessScriptEndsWithItsView) {
     EXPECT_FALSE(runs(busy)) << "the released view's web process runs on";
 }
 
+// Records the phases and drops the engine from a failure report, as a delegate that releases its
+// view on failure makes the view do.
+class DroppingClient : public WebEngineClient {
+public:
+    explicit DroppingClient(std::unique_ptr<WebEngine>& engine) : engine_(engine) {}
+    std::vector<std::string> events;
+
+    void didStartProvisionalNavigation(NavigationID navigation) override { events.push_back("start " + std::to_string(navigation)); }
+    void didCommitNavigation(NavigationID navigation) override { events.push_back("commit " + std::to_string(navigation)); }
+    void didFinishNavigation(NavigationID navigation) override { events.push_back("finish " + std::to_string(navigation)); }
+    void didFailProvisionalNavigation(NavigationID navigation, const std::shared_ptr<NSError>& error) override {
+        events.push_back("fail-provisional " + std::to_string(navigation) + " " + std::to_string(error->code()));
+        engine_.reset();
+    }
+    void didFailNavigation(NavigationID navigation, const std::shared_ptr<NSError>& error) override {
+        events.push_back("fail " + std::to_string(navigation) + " " + std::to_string(error->code()));
+        engine_.reset();
+    }
+    void didChangeEstimatedProgress(double) override {}
+    void didChangeTitle(const std::optional<std::string>&) override {}
+    void didChangeURL(const std::string&) override {}
+    void didChangeBackForward(bool, bool) override {}
+
+private:
+    std::unique_ptr<WebEngine>& engine_;
+};
+
+// WebKit may find a hung web process unresponsive on its own (asking it something of its own, as for
+// the user's input); the next command ends the process and the open navigation fails, and the engine
+// the client drops from that report touches nothing of itself afterwards.
+TEST_F(WebProcessTest, AClientMayDropTheEngineFromTheFailureACommandBrings) {
+    const auto requestFor = [](const std::string& url) {
+        return foundation::NSURLRequest::initWithURL(foundation::NSURL::URLWithString(url));
+    };
+    const std::pair<const char*, std::function<void(WebEngine&)>> commands[] = {
+        {"load", [&](WebEngine& engine) { engine.loadRequest(*requestFor(http().url("/page/After"))); }},
+        {"stop", [](WebEngine& engine) { engine.stopLoading(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        auto engine = webKitGtkEngineFactory({.ephemeralSessions = true})(*WKWebViewConfiguration::init());
+        DroppingClient client(engine);
+        engine->setClient(&client);
+        engine->loadRequest(*requestFor(http().url("/stalled")));
+        spinUntil([&] { return client.events.size() == 2; });
+        engine->evaluateJavaScript("while (true) {}", [](id, std::shared_ptr<NSError>) {});
+        auto* view = WEBKIT_WEB_VIEW(engine->widget());
+        webkit_web_view_stop_loading(view);
+        spinUntil([&] { return !webkit_web_view_get_is_web_process_responsive(view); });
+
+        command(*engine);
+        EXPECT_EQ(engine, nullptr) << name;
+        EXPECT_THAT(client.events, ElementsAre("start 1", "commit 1", "fail 1 -999")) << name;
+    }
+}
+
 }  // namespace
 }  // namespace platform::webkit::gtk::testing

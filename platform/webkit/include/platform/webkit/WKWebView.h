@@ -65,6 +65,9 @@ private:
         Phase phase;
     };
 
+    // A report from inside the engine's call may make the delegate release this view: the view, and
+    // its engine, stay until the call has returned.
+    std::shared_ptr<WKNavigation> navigate(const std::function<NavigationID(WebEngine&)>& call);
     std::shared_ptr<WKNavigation> navigationFor(NavigationID navigation);
     // The tracked navigation in the given phase, or null: reports out of order are dropped.
     Navigation* tracked(NavigationID navigation, Phase expected);

@@ -67,7 +67,11 @@ void NavigationTracker::webProcessEnded(ProcessEnd how) {
     // A fetch goes on without the web process; WebKit reports nothing more of its own load.
     leftover_ = Leftover::Nothing;
     if (std::holds_alternative<Fetching>(state_)) return;
-    if (how == ProcessEnd::EndedForACommand) return endAsCancelled();
+    if (how == ProcessEnd::EndedForACommand) {
+        // WebKit is asked for the handed-over response again, and its start carries the navigation on.
+        if (std::holds_alternative<Showing>(state_)) return;
+        return endAsCancelled();
+    }
     end(webContentProcessTerminatedError());
 }
 

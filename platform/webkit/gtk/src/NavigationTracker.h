@@ -64,7 +64,8 @@ public:
     // The navigation has been open too long; true when WebKit's load of it must be stopped.
     bool timedOut(NavigationID id);
     // The web process is gone: the open navigation fails with the web-content-process-terminated
-    // error, or, when the engine ended the process to carry out a command, as cancelled.
+    // error, or, when the engine ended the process to carry out a command, as cancelled; a response
+    // handed over to WebKit is handed over again then, so its navigation goes on.
     enum class ProcessEnd { Died, EndedForACommand };
     void webProcessEnded(ProcessEnd how);
 

@@ -157,12 +157,22 @@ TEST_F(WebProcessTest, ANeverReturningScriptGivesWayToALoadAStopAndARelease) {
     EXPECT_EQ(calls, 1);
     expectTerminated(error);
 
+    // The POST's response, fetched without the web process, is shown under the POST's navigation.
+    hang();
+    post(http().url("/echo"), {'x'});
+    waitForEnd(3);
+    EXPECT_THAT(std::vector(delegate->events.begin() + 6, delegate->events.end()),
+                ElementsAre("start n3", "commit n3", "finish n3"));
+    EXPECT_EQ(calls, 1);
+    expectTerminated(error);
+    EXPECT_EQ(evaluate("document.title").first->description(), "Echo");
+
     hang();
     webView->stopLoading();
     spinUntil([&] { return calls > 0; });
     expectTerminated(error);
     load(http().url("/page/AfterStop"));
-    waitForEnd(3);
+    waitForEnd(4);
     EXPECT_EQ(evaluate("document.title").first->description(), "AfterStop");
 
     hang();

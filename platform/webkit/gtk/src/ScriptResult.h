@@ -2,9 +2,10 @@
 // A script's completion as the web view hands it on: the value as Foundation objects (text, number,
 // Boolean number, null, array, dictionary; undefined is no result), or an error in "WKErrorDomain".
 // A value no Foundation object can stand for gets the unsupported-result error: one that contains
-// itself, one nested deeper than maximumScriptResultNesting arrays and objects, and one with more than
-// maximumScriptResultValues values, a value reached twice counting twice (a text counts once, however
-// long).
+// itself, one nested deeper than maximumScriptResultNesting arrays and objects, one with more than
+// maximumScriptResultValues values or with texts of more than maximumScriptResultTextBytes bytes in
+// all (a value reached twice counts twice, as whoever reads the result meets it twice), and one the
+// process has no memory left to copy.
 #include <cstddef>
 #include <memory>
 
@@ -18,13 +19,15 @@ namespace platform::webkit::gtk {
 
 inline constexpr std::size_t maximumScriptResultNesting = 256;
 inline constexpr std::size_t maximumScriptResultValues = 1'000'000;
+inline constexpr std::size_t maximumScriptResultTextBytes = std::size_t{512} << 20;
 
 struct ScriptOutcome {
     foundation::id result;
     std::shared_ptr<foundation::NSError> error;
 };
 
-// The error when there is one; else the value (nil for undefined).
+// The error when there is one; else the value (nil for undefined). Throws for no value: it runs in
+// WebKit's callback.
 ScriptOutcome scriptOutcome(JSCValue* value, const GError* error);
 
 }  // namespace platform::webkit::gtk

@@ -107,6 +107,9 @@ TEST_F(ScriptTest, EveryResultCompletesOnceAndTheUnrepresentableOnesAreUnsupport
         {"(() => { let v = {}; for (let i = 1; i < 300; ++i) v = {v}; return v; })()", unsupported},
         // Shared values count each time they are reached: 2^25 leaves.
         {"(() => { let v = []; for (let i = 0; i < 25; ++i) v = [v, v]; return v; })()", unsupported},
+        // One text in many places is its size as many times, alone or within an array.
+        {"(() => { const s = 'x'.repeat(1 << 20); return Array(513).fill(s); })()", unsupported},
+        {"(() => { const a = ['x'.repeat(1 << 20)]; return Array(513).fill(a); })()", unsupported},
         {"({get x() { throw new Error('getter'); }})", unsupported},
         {nestedArrays(256),
          [](const id& result, const std::shared_ptr<NSError>& error) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include <glib.h>
 
@@ -19,6 +20,24 @@ using UriHandle = glib::Owned<GUri>;
 
 bool allowedInReference(unsigned char c) {
     return g_ascii_isalnum(c) || (c != 0 && std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr);
+}
+
+bool escapeFollows(std::string_view text, std::size_t at) {
+    return at + 2 < text.size() && g_ascii_isxdigit(text[at + 1]) && g_ascii_isxdigit(text[at + 2]);
+}
+
+std::string escapingWhatNoURLHolds(std::string_view text) {
+    std::string escaped;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '%' ? escapeFollows(text, at) : allowedInReference(c)) {
+            escaped += static_cast<char>(c);
+        } else {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            escaped += {'%', hex[c >> 4], hex[c & 0xf]};
+        }
+    }
+    return escaped;
 }
 
 UriHandle parse(const std::string& text) {
@@ -41,6 +60,10 @@ std::shared_ptr<NSURL> NSURL::URLWithString(const std::string& text) {
     if (!uri) return nullptr;
     if (!g_uri_peek_scheme(text.c_str())) return std::make_shared<NSURL>(text, std::nullopt, std::nullopt);
     return std::make_shared<NSURL>(text, optionalText(g_uri_get_scheme(uri.get())), optionalText(g_uri_get_host(uri.get())));
+}
+
+std::shared_ptr<NSURL> NSURL::URLEscapingRawCharacters(const std::string& text) {
+    return URLWithString(escapingWhatNoURLHolds(text));
 }
 
 bool NSURL::isEqual(const NSObject& other) const {

@@ -3,9 +3,6 @@
 // a failure) and nothing after its end; and values are announced only when they change.
 #include "platform/webkit/WKWebView.h"
 
-#include <cctype>
-#include <cstring>
-
 #include "WebEngineFactory.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
@@ -19,38 +16,6 @@ using foundation::NSError;
 using foundation::NSNumber;
 using foundation::NSString;
 using foundation::NSURL;
-
-namespace {
-
-bool keptInURLText(unsigned char c) {
-    return (c < 0x80 && std::isalnum(c)) || (c != 0 && std::strchr("-._~:/?#[]@!$&'()*+,;=", c) != nullptr);
-}
-
-bool escapeFollows(const std::string& text, std::size_t at) {
-    return at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
-           std::isxdigit(static_cast<unsigned char>(text[at + 2]));
-}
-
-// WebKit keeps some characters raw in the URL of a page it loaded (`|`, `^`, braces, a backtick, a
-// backslash, a stray `%`, and in opaque paths even spaces), where URL text allows
-// none; the page still has its URL, with those characters escaped.
-std::shared_ptr<NSURL> loadedPageURL(const std::string& text) {
-    if (text.empty()) return nullptr;
-    if (auto url = NSURL::URLWithString(text)) return url;
-    std::string escaped;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (keptInURLText(c) || (c == '%' && escapeFollows(text, at))) {
-            escaped += static_cast<char>(c);
-        } else {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            escaped += {'%', hex[c >> 4], hex[c & 0xf]};
-        }
-    }
-    return NSURL::URLWithString(escaped);
-}
-
-}  // namespace
 
 std::shared_ptr<WKWebView> WKWebView::initWithFrame(uikit::CGRect frame,
                                                     const std::shared_ptr<WKWebViewConfiguration>& configuration) {
@@ -200,7 +165,7 @@ void WKWebView::didChangeTitle(const std::optional<std::string>& title) {
 }
 
 void WKWebView::didChangeURL(const std::string& url) {
-    auto next = loadedPageURL(url);
+    auto next = NSURL::URLEscapingRawCharacters(url);
     if (next == url_ || (next && url_ && next->isEqual(*url_))) return;
     url_ = std::move(next);
     didChangeValueForKey("URL", url_);

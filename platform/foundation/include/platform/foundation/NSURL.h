@@ -13,6 +13,11 @@ class NSURL : public NSObject {
 public:
     static std::shared_ptr<NSURL> URLWithString(const std::string& text);
     static std::shared_ptr<NSURL> initWithString(const std::string& text) { return URLWithString(text); }
+    // For text an engine reports as the URL of a page it loaded, where it keeps raw some characters
+    // URL text allows nowhere (`|`, `^`, braces, a backtick, a backslash, a `%` that begins no escape,
+    // spaces, non-ASCII): the URL with those escaped and the rest as written, or nil for text that is
+    // no URL even so.
+    static std::shared_ptr<NSURL> URLEscapingRawCharacters(const std::string& text);
 
     // The URL's text (a URL made from text has no base, so a relative one gives its own text).
     std::optional<std::string> absoluteString() const { return text_; }

@@ -26,6 +26,8 @@ struct World {
     testserver::TestServer http{testserver::TestServer::Scheme::Http};
     testserver::TestServer https{testserver::TestServer::Scheme::Https};
     testserver::RefusingPort refusing;
+    // As a web server answers a TLS greeting it cannot read.
+    testserver::PlainResponder plain{"HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n"};
 };
 
 World& world() {
@@ -99,6 +101,9 @@ void EngineTest::TearDown() {
 testserver::TestServer& EngineTest::http() { return world().http; }
 testserver::TestServer& EngineTest::https() { return world().https; }
 std::string EngineTest::refusedURL(const std::string& path) { return world().refusing.url(path); }
+std::string EngineTest::plainServerAsHttpsURL(const std::string& path) {
+    return "https://127.0.0.1:" + std::to_string(world().plain.port()) + path;
+}
 
 std::shared_ptr<WKWebView> EngineTest::makeWebView(const std::shared_ptr<WKWebViewConfiguration>& configuration,
                                                    const std::vector<TrustedCertificate>& trusted) {

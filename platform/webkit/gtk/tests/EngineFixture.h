@@ -1,5 +1,5 @@
 #pragma once
-// One GTK start, one window and two loopback servers for all engine tests; each test gets a fresh
+// One GTK start, one window and the loopback servers for all engine tests; each test gets a fresh
 // web view (in an ephemeral session) with a delegate that records the navigation phases and an
 // observer that records the key-value notifications.
 #include <functional>
@@ -14,6 +14,7 @@
 #include "platform/foundation/Foundation.h"
 #include "platform/webkit/WebKit.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
+#include "platform/webkit/testserver/PlainResponder.h"
 #include "platform/webkit/testserver/RefusingPort.h"
 #include "platform/webkit/testserver/TestServer.h"
 
@@ -57,6 +58,8 @@ public:
     static std::string httpsURL(const std::string& path) { return https().url(path); }
     // A URL on a loopback port that refuses connections.
     static std::string refusedURL(const std::string& path);
+    // An HTTPS URL on a loopback server that answers every connection with a plain-text HTTP error.
+    static std::string plainServerAsHttpsURL(const std::string& path);
 
 protected:
     void SetUp() override;

@@ -65,26 +65,6 @@ void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.na
 
 class FailureBeforeCommitTest : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
 
-// Answers every connection at once with a plain-text HTTP error, as a web server does to a TLS
-// greeting it cannot read.
-std::string plainResponderAsHttpsURL() {
-    static GSocketService* service = [] {
-        GSocketService* created = g_socket_service_new();
-        g_signal_connect(created, "incoming", G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*) {
-                             static const char answer[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
-                             GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-                             g_output_stream_write_all(output, answer, sizeof answer - 1, nullptr, nullptr, nullptr);
-                             g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-                             return TRUE;
-                         }),
-                         nullptr);
-        g_socket_service_start(created);
-        return created;
-    }();
-    static const guint16 port = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service), nullptr, nullptr);
-    return "https://127.0.0.1:" + std::to_string(port) + "/";
-}
-
 // Each failure is the navigation's last report and settles the progress: the next load's phases
 // follow directly. A failure before commit leaves the page shown before, its URL and the history.
 TEST_P(FailureBeforeCommitTest, FailsOnceWithItsCodeAndLeavesTheShownPage) {
@@ -120,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "NSURLErrorDomain", -1003},
                       FailureCase{"UntrustedCertificate", [] { return EngineTest::httpsURL("/page/Secure"); },
                                   "NSURLErrorDomain", -1202},
-                      FailureCase{"TlsToPlainServer", plainResponderAsHttpsURL,
+                      FailureCase{"TlsToPlainServer", [] { return EngineTest::plainServerAsHttpsURL("/"); },
                                   "NSURLErrorDomain", -1200},
                       FailureCase{"MissingFile", [] { return std::string("file:///nonexistent/page.html"); },
                                   "NSURLErrorDomain", -1100},

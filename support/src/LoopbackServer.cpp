@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include <cstdio>
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -30,6 +32,26 @@ Owned<SoupServer> makeServer(const LoopbackServer::Options& options) {
     return Owned<SoupServer>(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "tls-certificate", certificate.get(), nullptr)));
 }
 
+// User code runs inside libsoup's and GLib's callbacks, where an exception must not unwind: it is
+// told on stderr instead, and the request being answered gets 500. Whether `work` returned.
+template <class Work>
+bool ranToItsEnd(const char* what, Work&& work) noexcept {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "loopback server: %s threw: %s\n", what, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "loopback server: %s threw\n", what);
+    }
+    return false;
+}
+
+void answerWithServerError(SoupServerMessage* message) {
+    soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
+    soup_server_message_set_response(message, nullptr, SOUP_MEMORY_STATIC, nullptr, 0);
+}
+
 }  // namespace
 
 LoopbackServer::LoopbackServer(Options options, Handler handler) : state_(std::make_unique<State>()) {
@@ -39,7 +61,8 @@ LoopbackServer::LoopbackServer(Options options, Handler handler) : state_(std::m
     soup_server_add_handler(
         state_->server.get(), nullptr,
         [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer state) {
-            static_cast<State*>(state)->handler(message, path);
+            if (!ranToItsEnd("a request's handler", [&] { static_cast<State*>(state)->handler(message, path); }))
+                answerWithServerError(message);
         },
         state_.get(), nullptr);
 
@@ -74,7 +97,7 @@ void LoopbackServer::answerLater(SoupServerMessage* message, std::chrono::millis
     schedule(
         delay,
         [message, answer = std::move(answer)] {
-            answer(message);
+            if (!ranToItsEnd("a held-back answer", [&] { answer(message); })) answerWithServerError(message);
             soup_server_message_unpause(message);
         },
         platform::glib::retain(message));
@@ -100,7 +123,7 @@ void LoopbackServer::schedule(std::chrono::milliseconds delay, std::function<voi
         [](gpointer data) {
             auto* self = static_cast<Due*>(data);
             self->state->timers.erase(self->timer);
-            self->action();
+            ranToItsEnd("an action due", self->action);
             return G_SOURCE_REMOVE;
         },
         due.release(), [](gpointer data) { delete static_cast<Due*>(data); });

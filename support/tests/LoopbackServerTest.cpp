@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,13 @@ public:
                 gsize size = 0;
                 const auto* data = body ? static_cast<const char*>(g_bytes_get_data(body.get(), &size)) : "";
                 static_cast<Client*>(self)->answers.emplace_back(data, size);
+                SoupMessage* answered = soup_session_get_async_result_message(SOUP_SESSION(session), result);
+                static_cast<Client*>(self)->statuses.push_back(soup_message_get_status(answered));
             },
             this);
     }
     std::vector<std::string> answers;
+    std::vector<guint> statuses;
 
 private:
     Owned<SoupSession> session_{soup_session_new()};
@@ -95,6 +99,38 @@ TEST(LoopbackServer, NothingDueRunsOnceTheServerHasEnded) {
     server.reset();
     runUntil([] { return false; }, 150ms);
     EXPECT_FALSE(ran);
+}
+
+// What throws runs inside libsoup's and GLib's callbacks: it is told on stderr, its request gets 500,
+// and the server goes on serving.
+TEST(LoopbackServer, WhatThrowsIsToldAndItsRequestGetsAServerError) {
+    LoopbackServer server({}, [&](SoupServerMessage* message, const std::string& path) {
+        if (path == "/later")
+            server.answerLater(message, 0ms, [](SoupServerMessage* late) {
+                respond(late, "text/plain", "half");
+                throw std::runtime_error("held-back boom");
+            });
+        else if (path == "/now")
+            throw std::runtime_error("handler boom");
+        else
+            respond(message, "text/plain", "fine");
+    });
+    server.after(0ms, [] { throw std::runtime_error("due boom"); });
+    Client client;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    ::testing::internal::CaptureStderr();
+    client.get(base + "/now");
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 1; }, 20s));
+    client.get(base + "/later");
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 2; }, 20s));
+    client.get(base + "/fine");
+    ASSERT_TRUE(runUntil([&] { return client.answers.size() == 3; }, 20s));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(client.statuses, (std::vector<guint>{500, 500, 200}));
+    EXPECT_EQ(client.answers, (std::vector<std::string>{"", "", "fine"}));
+    for (const char* thrown : {"handler boom", "held-back boom", "due boom"})
+        EXPECT_NE(told.find(thrown), std::string::npos) << thrown << " not in: " << told;
 }
 
 }  // namespace

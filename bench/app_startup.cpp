@@ -23,15 +23,15 @@
 #include <thread>
 #include <vector>
 
-#include "support/DemoService.h"
-#include "support/PrivateDisplay.h"
-#include "support/PrivateNamespaces.h"
-#include "support/Subprocess.h"
-#include "support/SyslogListener.h"
+#include "harness/DemoService.h"
+#include "harness/PrivateDisplay.h"
+#include "harness/PrivateNamespaces.h"
+#include "harness/Subprocess.h"
+#include "harness/SyslogListener.h"
 
 namespace {
 
-using namespace support;
+using namespace harness;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 

@@ -20,7 +20,7 @@
 #include "platform/glib/Owned.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 #include "platform/webkit/testserver/TestServer.h"
-#include "support/BenchmarkProgram.h"
+#include "harness/BenchmarkProgram.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    support::startBenchmarkProgram();
+    harness::startBenchmarkProgram();
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     const int warmUp = 5;
     gtk_init();

@@ -21,18 +21,18 @@
 #include <vector>
 
 #include "ScreenCapture.h"
-#include "support/DemoService.h"
-#include "support/PrivateDisplay.h"
-#include "support/PrivateNamespaces.h"
-#include "support/Subprocess.h"
-#include "support/SyslogListener.h"
-#include "support/TestProgram.h"
+#include "harness/DemoService.h"
+#include "harness/PrivateDisplay.h"
+#include "harness/PrivateNamespaces.h"
+#include "harness/Subprocess.h"
+#include "harness/SyslogListener.h"
+#include "harness/TestProgram.h"
 
 namespace webview::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace support;
+using namespace harness;
 using Clock = std::chrono::steady_clock;
 
 const std::string kStartUrl = "https://localhost/page/application-mobile";
@@ -272,6 +272,6 @@ TEST_F(AppEndToEnd, LogsTheLoadInOrderAtInfo) {
 }  // namespace webview::e2e
 
 int main(int argc, char** argv) {
-    if (!support::insidePrivateNamespaces()) webview::e2e::whyNotPrivate = support::restartInPrivateNamespaces(argv);
-    return support::runAllTestsReportingSkips(argc, argv);
+    if (!harness::insidePrivateNamespaces()) webview::e2e::whyNotPrivate = harness::restartInPrivateNamespaces(argv);
+    return harness::runAllTestsReportingSkips(argc, argv);
 }

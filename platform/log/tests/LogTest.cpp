@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "harness/PrivateNamespaces.h"
+#include "harness/Subprocess.h"
+#include "harness/SyslogListener.h"
 #include "platform/log/Log.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "support/Certificate.h"
-#include "support/PrivateNamespaces.h"
-#include "support/Subprocess.h"
-#include "support/SyslogListener.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ TEST(Logger, IsOneGlobalLoggerWithEmptyTagAdmittingEverySeverity) {
 TEST(Logger, WritesEverySeverityToTheSystemLogUnderTheProgramsName) {
     support::TemporaryFolder folder("log-test");
     const auto socketPath = (folder.path() / "log").string();
-    support::SyslogListener systemLog(socketPath);
+    harness::SyslogListener systemLog(socketPath);
     std::string whyNot;
-    const auto command = support::withPrivateSystemLog(socketPath, {SYSTEM_LOG_PROBE}, whyNot);
+    const auto command = harness::withPrivateSystemLog(socketPath, {SYSTEM_LOG_PROBE}, whyNot);
     if (command.empty()) GTEST_SKIP() << whyNot;
 
-    support::Subprocess probe({.argv = command});
+    harness::Subprocess probe({.argv = command});
     ASSERT_EQ(probe.waitForExit(30s), 0);
-    systemLog.waitFor([](const support::SyslogRecord& record) { return record.message == "assert"; }, 10s);
+    systemLog.waitFor([](const harness::SyslogRecord& record) { return record.message == "assert"; }, 10s);
     std::vector<std::pair<int, std::string>> received;
     for (const auto& record : systemLog.records()) {
         received.emplace_back(record.severity, record.message);

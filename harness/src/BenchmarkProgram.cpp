@@ -1,9 +1,9 @@
-#include "support/BenchmarkProgram.h"
+#include "harness/BenchmarkProgram.h"
 
 #include "platform/log/Log.h"
 
-namespace support {
+namespace harness {
 
 void startBenchmarkProgram() { platform::logging::log().detachSystemLog(); }
 
-}  // namespace support
+}  // namespace harness

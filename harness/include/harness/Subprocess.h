@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace support {
+namespace harness {
 
 struct SpawnOptions {
     std::vector<std::string> argv = {};
@@ -46,4 +46,4 @@ private:
     std::optional<int> exitCode_;
 };
 
-}  // namespace support
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "support/PrivateNamespaces.h"
+#include "harness/PrivateNamespaces.h"
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "support/Subprocess.h"
+#include "harness/Subprocess.h"
 
-namespace support {
+namespace harness {
 namespace {
 
 constexpr const char* kInsideVariable = "WEBVIEW_PRIVATE_NAMESPACES";
@@ -137,4 +137,4 @@ std::vector<std::string> withPrivateSystemLog(const std::string& systemLog, cons
     return arguments;
 }
 
-}  // namespace support
+}  // namespace harness

@@ -3,7 +3,7 @@
 
 #include "platform/log/Log.h"
 
-namespace support {
+namespace harness {
 namespace {
 
 TEST(TestProgram, KeepsTheGlobalLoggerOffTheSystemLog) {
@@ -11,4 +11,4 @@ TEST(TestProgram, KeepsTheGlobalLoggerOffTheSystemLog) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace harness

@@ -1,8 +1,8 @@
-#include "support/PrivateDisplay.h"
+#include "harness/PrivateDisplay.h"
 
 #include <stdexcept>
 
-namespace support {
+namespace harness {
 
 PrivateDisplay::PrivateDisplay(const std::string& logPath)
     : server_(std::make_unique<Subprocess>(SpawnOptions{
@@ -16,4 +16,4 @@ PrivateDisplay::PrivateDisplay(const std::string& logPath)
     name_ = ":" + *number;
 }
 
-}  // namespace support
+}  // namespace harness

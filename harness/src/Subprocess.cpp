@@ -1,4 +1,4 @@
-#include "support/Subprocess.h"
+#include "harness/Subprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace support {
+namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -147,4 +147,4 @@ void Subprocess::stop() {
     pid_ = -1;
 }
 
-}  // namespace support
+}  // namespace harness

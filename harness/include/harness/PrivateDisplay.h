@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "support/Subprocess.h"
+#include "harness/Subprocess.h"
 
-namespace support {
+namespace harness {
 
 class PrivateDisplay {
 public:
@@ -19,4 +19,4 @@ private:
     std::string name_;
 };
 
-}  // namespace support
+}  // namespace harness

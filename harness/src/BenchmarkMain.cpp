@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "support/BenchmarkProgram.h"
+#include "harness/BenchmarkProgram.h"
 
 int main(int argc, char** argv) {
-    support::startBenchmarkProgram();
+    harness::startBenchmarkProgram();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

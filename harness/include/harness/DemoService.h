@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "harness/Subprocess.h"
 #include "support/Certificate.h"
-#include "support/Subprocess.h"
 
-namespace support {
+namespace harness {
 
 struct ServiceRequest {
     std::string method;
@@ -48,11 +48,11 @@ public:
     std::optional<ServiceRequest> waitForRequest(const std::string& path, std::chrono::milliseconds timeout) const;
 
 private:
-    TemporaryFolder scratch_;
+    support::TemporaryFolder scratch_;
     // Declared after the folder, so the service ends before its folder goes.
     std::unique_ptr<Subprocess> process_;
     bool serving_ = false;
     std::string failure_;
 };
 
-}  // namespace support
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "support/DemoService.h"
+#include "harness/DemoService.h"
 
 #include <signal.h>
 #include <strings.h>
@@ -9,7 +9,7 @@
 #include <thread>
 
 
-namespace support {
+namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,7 +51,7 @@ DemoService::DemoService(const std::string& binary, unsigned port,
                          std::optional<std::chrono::milliseconds> slowImage)
     : scratch_("demo-service") {
     try {
-        makeSelfSignedCertificate(scratch());
+        support::makeSelfSignedCertificate(scratch());
     } catch (const std::exception& failure) {
         failure_ = std::string("could not make a certificate: ") + failure.what();
         return;
@@ -105,4 +105,4 @@ std::optional<ServiceRequest> DemoService::waitForRequest(const std::string& pat
     }
 }
 
-}  // namespace support
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "support/SyslogListener.h"
+#include "harness/SyslogListener.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,7 +15,7 @@
 #include <limits>
 #include <system_error>
 
-namespace support {
+namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -150,4 +150,4 @@ std::optional<SyslogRecord> SyslogListener::waitFor(const std::function<bool(con
     return found;
 }
 
-}  // namespace support
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "support/SyslogListener.h"
+#include "harness/SyslogListener.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,7 +13,7 @@
 
 #include "support/Certificate.h"
 
-namespace support {
+namespace harness {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,7 +69,7 @@ TEST(SyslogDatagram, PassesOverWhatIsNoSyslogLine) {
 }
 
 TEST(SyslogListener, GoesOnReceivingAfterAForeignDatagram) {
-    const TemporaryFolder folder("syslog-listener");
+    const support::TemporaryFolder folder("syslog-listener");
     const std::string path = (folder.path() / "log").string();
     {
         SyslogListener listener(path);
@@ -91,4 +91,4 @@ TEST(SyslogListener, GoesOnReceivingAfterAForeignDatagram) {
 }
 
 }  // namespace
-}  // namespace support
+}  // namespace harness

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace support {
+namespace harness {
 
 struct SyslogRecord {
     int severity = -1;  // LOG_INFO and friends
@@ -55,4 +55,4 @@ private:
     std::jthread receiver_;
 };
 
-}  // namespace support
+}  // namespace harness

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace support {
+namespace harness {
 
 // True in a program that runs inside such namespaces.
 bool insidePrivateNamespaces();
@@ -28,4 +28,4 @@ std::string restartInPrivateNamespaces(char** argv);
 std::vector<std::string> withPrivateSystemLog(const std::string& systemLog, const std::vector<std::string>& argv,
                                               std::string& whyNot);
 
-}  // namespace support
+}  // namespace harness

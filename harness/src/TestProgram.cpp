@@ -1,10 +1,10 @@
-#include "support/TestProgram.h"
+#include "harness/TestProgram.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/log/Log.h"
 
-namespace support {
+namespace harness {
 
 int runAllTests(int argc, char** argv) {
     platform::logging::log().detachSystemLog();
@@ -17,4 +17,4 @@ int runAllTestsReportingSkips(int argc, char** argv) {
     return ::testing::UnitTest::GetInstance()->skipped_test_count() > 0 ? kSkippedExitCode : 0;
 }
 
-}  // namespace support
+}  // namespace harness

@@ -1,0 +1,3 @@
+#include "harness/TestProgram.h"
+
+int main(int argc, char** argv) { return harness::runAllTests(argc, argv); }

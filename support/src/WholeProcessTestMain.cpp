@@ -1,3 +1,0 @@
-#include "support/TestProgram.h"
-
-int main(int argc, char** argv) { return support::runAllTestsReportingSkips(argc, argv); }

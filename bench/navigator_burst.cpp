@@ -18,8 +18,8 @@
 
 #include "platform/coroutines/CoroutineScope.h"
 #include "platform/coroutines/testing/RunLoop.h"
-#include "web/RecordingWebView.h"
 #include "web/WebViewNavigator.h"
+#include "webview/testing/RecordingWebView.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/coroutines/testing/ManualDispatcher.h"
 #include "platform/coroutines/testing/RunLoop.h"
 #include "platform/log/testing/CapturedLog.h"
-#include "web/RecordingWebView.h"
+#include "webview/testing/RecordingWebView.h"
 
 namespace webview {
 namespace {

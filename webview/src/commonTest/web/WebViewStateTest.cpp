@@ -7,7 +7,7 @@
 #include "web/WebViewNavigator.h"
 #include "web/WebViewStateWriter.h"
 #include "platform/coroutines/testing/RunLoop.h"
-#include "web/RecordingWebView.h"
+#include "webview/testing/RecordingWebView.h"
 
 namespace webview {
 namespace {

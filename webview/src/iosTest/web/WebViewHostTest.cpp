@@ -15,11 +15,11 @@
 #include "platform/webkit/WKWebView.h"
 #include "platform/webkit/testing/ScriptedEngine.h"
 #include "web/FakeEngine.h"
-#include "web/RecordingWebView.h"
 #include "web/WKNavigationDelegate.h"
 #include "web/WebView.h"
 #include "web/WebViewStateWriter.h"
 #include "web/WriteLog.h"
+#include "webview/testing/RecordingWebView.h"
 
 namespace webview {
 namespace {

@@ -1,6 +1,7 @@
 #include "NavigationTracker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -10,34 +11,25 @@ namespace platform::webkit::gtk {
 
 namespace {
 
-// The id and URI of an open navigation, whatever its phase.
-template <class State>
-auto open(const State& state) {
-    return std::visit(
-        [](const auto& phase) -> std::optional<std::pair<NavigationID, std::string>> {
-            if constexpr (requires { phase.id; }) return std::pair{phase.id, phase.uri};
-            return std::nullopt;
-        },
-        state);
-}
+double timeOutFor(double interval) { return std::isfinite(interval) && interval > 0.0 ? interval : defaultTimeoutInterval; }
 
 }  // namespace
 
-NavigationID NavigationTracker::loadRequested(std::string uri) {
+NavigationID NavigationTracker::loadRequested(std::string uri, double timeoutInterval) {
     // A fetched navigation WebKit has not taken over is replaced at once; WebKit ends its own loads.
     if (std::holds_alternative<Fetching>(state_) || std::holds_alternative<Showing>(state_)) endAsCancelled();
-    requested_.push_back({++lastID_, std::move(uri)});
+    requested_.push_back({++lastID_, std::move(uri), timeOutFor(timeoutInterval)});
     return lastID_;
 }
 
-NavigationID NavigationTracker::fetchBegan(std::string uri) {
+NavigationID NavigationTracker::fetchBegan(std::string uri, double timeoutInterval) {
     if (webKitLoadOpen()) leftover_ = Leftover::FailureAndFinish;
     endAsCancelled();
     requested_.clear();
-    NavigationID id = ++lastID_;
-    state_ = Fetching{id, std::move(uri)};
-    start(id, 0.1);
-    return id;
+    Navigation fetched{++lastID_, std::move(uri), timeOutFor(timeoutInterval)};
+    state_ = Fetching{fetched};
+    start(fetched.id, 0.1);
+    return fetched.id;
 }
 
 void NavigationTracker::fetchFailed(NavigationID id, std::shared_ptr<foundation::NSError> error) {
@@ -45,7 +37,10 @@ void NavigationTracker::fetchFailed(NavigationID id, std::shared_ptr<foundation:
 }
 
 void NavigationTracker::responseHandedOver(std::string finalURI) {
-    if (auto* fetching = std::get_if<Fetching>(&state_)) state_ = Showing{fetching->id, std::move(finalURI)};
+    auto* fetching = std::get_if<Fetching>(&state_);
+    if (!fetching) return;
+    state_ = Showing{{fetching->id, std::move(finalURI), fetching->timeoutInterval}};
+    signOfProgress();
 }
 
 void NavigationTracker::stopRequested() {
@@ -55,11 +50,11 @@ void NavigationTracker::stopRequested() {
 }
 
 bool NavigationTracker::timedOut(NavigationID id) {
-    auto current = open(state_);
-    if (!current || current->first != id) return false;
+    const auto* current = open();
+    if (!current || current->id != id) return false;
     const bool webKitLoads = !std::holds_alternative<Fetching>(state_);
     if (webKitLoadOpen()) leftover_ = Leftover::FailureAndFinish;
-    end(timedOutError(current->second));
+    end(timedOutError(current->uri));
     return webKitLoads;
 }
 
@@ -78,26 +73,31 @@ void NavigationTracker::webProcessEnded(ProcessEnd how) {
 void NavigationTracker::loadStarted(const std::string& uri) {
     leftover_ = Leftover::Nothing;
     if (auto* showing = std::get_if<Showing>(&state_)) {
-        state_ = Provisional{showing->id, uri};
+        state_ = Provisional{{showing->id, uri, showing->timeoutInterval}};
+        signOfProgress();
         reportProgress(webKitProgressOr(reportedProgress_));
         return;
     }
     // WebKit ends a load it replaces first; should it not, the view still sees an end.
     endAsCancelled();
-    NavigationID id = startedID(uri);
-    state_ = Provisional{id, uri};
-    start(id, webKitProgressOr(0.1));
+    auto navigation = started(uri);
+    state_ = Provisional{navigation};
+    start(navigation.id, webKitProgressOr(0.1));
 }
 
 void NavigationTracker::loadRedirected(const std::string& uri) {
-    if (auto* provisional = std::get_if<Provisional>(&state_)) provisional->uri = uri;
+    auto* provisional = std::get_if<Provisional>(&state_);
+    if (!provisional) return;
+    provisional->uri = uri;
+    signOfProgress();
 }
 
 void NavigationTracker::loadCommitted() {
     auto* provisional = std::get_if<Provisional>(&state_);
     if (!provisional) return;
     NavigationID id = provisional->id;
-    state_ = Committed{id, std::move(provisional->uri)};
+    state_ = Committed{std::move(*provisional)};
+    signOfProgress();
     reports_.push_back(report::Committed{id});
 }
 
@@ -115,19 +115,25 @@ void NavigationTracker::loadFailed(const std::string& failingURI, std::shared_pt
                                    bool cancellation) {
     if (std::exchange(leftover_, Leftover::Finish) == Leftover::FailureAndFinish || !webKitLoadOpen()) return;
     // A cancellation of another URI belongs to a load already ended as replaced.
-    if (cancellation && open(state_)->second != failingURI) return;
+    if (cancellation && open()->uri != failingURI) return;
     end(error);
 }
 
 void NavigationTracker::progressChanged(double progress) {
     webKitProgress_ = progress;
+    // Once a fetched response is WebKit's to show, WebKit's progress is the navigation's.
+    if (std::holds_alternative<Showing>(state_) || webKitLoadOpen()) signOfProgress();
     if (webKitLoadOpen()) reportProgress(progress);
 }
 
 std::optional<NavigationID> NavigationTracker::openNavigation() const {
-    auto current = open(state_);
-    if (!current) return std::nullopt;
-    return current->first;
+    if (const auto* current = open()) return current->id;
+    return std::nullopt;
+}
+
+std::optional<TimeOut> NavigationTracker::timeOut() const {
+    if (const auto* current = open()) return TimeOut{current->id, current->timeoutInterval, timeOutRestarts_};
+    return std::nullopt;
 }
 
 bool NavigationTracker::fetching() const { return std::holds_alternative<Fetching>(state_); }
@@ -143,15 +149,24 @@ std::optional<NavigationReport> NavigationTracker::nextReport() {
     return next;
 }
 
-NavigationID NavigationTracker::startedID(const std::string& uri) {
-    auto match = std::find_if(requested_.rbegin(), requested_.rend(), [&](const Requested& entry) { return entry.uri == uri; });
+const NavigationTracker::Navigation* NavigationTracker::open() const {
+    return std::visit(
+        [](const auto& phase) -> const Navigation* {
+            if constexpr (std::is_base_of_v<Navigation, std::decay_t<decltype(phase)>>) return &phase;
+            return nullptr;
+        },
+        state_);
+}
+
+NavigationTracker::Navigation NavigationTracker::started(const std::string& uri) {
+    auto match = std::find_if(requested_.rbegin(), requested_.rend(), [&](const Navigation& entry) { return entry.uri == uri; });
     if (match == requested_.rend()) {
-        if (requested_.empty()) return ++lastID_;
+        if (requested_.empty()) return {++lastID_, uri, defaultTimeoutInterval};
         match = requested_.rbegin();
     }
-    NavigationID id = match->id;
+    Navigation navigation{match->id, uri, match->timeoutInterval};
     requested_.erase(requested_.begin(), match.base());
-    return id;
+    return navigation;
 }
 
 void NavigationTracker::start(NavigationID id, double progress) {
@@ -160,18 +175,18 @@ void NavigationTracker::start(NavigationID id, double progress) {
 }
 
 void NavigationTracker::end(const std::shared_ptr<foundation::NSError>& error) {
-    auto ended = std::exchange(state_, Idle{});
-    if (auto* committed = std::get_if<Committed>(&ended))
-        reports_.push_back(report::FailedAfterCommit{committed->id, error});
-    else if (auto current = open(ended))
-        reports_.push_back(report::FailedBeforeCommit{current->first, error});
+    const auto* current = open();
+    if (!current) return;
+    const NavigationID id = current->id;
+    if (std::holds_alternative<Committed>(std::exchange(state_, Idle{})))
+        reports_.push_back(report::FailedAfterCommit{id, error});
     else
-        return;
+        reports_.push_back(report::FailedBeforeCommit{id, error});
     reportProgress(1.0);
 }
 
 void NavigationTracker::endAsCancelled() {
-    if (auto current = open(state_)) end(cancelledError(current->second));
+    if (const auto* current = open()) end(cancelledError(current->uri));
 }
 
 void NavigationTracker::reportProgress(double progress) {

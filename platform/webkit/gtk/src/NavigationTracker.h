@@ -12,6 +12,10 @@
 //   1.0, so its end is always a change.
 // - WebKit owes a FINISHED for each load it failed, and a failure and a FINISHED for each load the
 //   engine ended itself; those belong to no navigation and are dropped until WebKit starts a load.
+// - The open navigation is timed: its count runs from its start (a fetch's at once, a load's when
+//   WebKit starts it) and starts again at each sign of progress (WebKit's progress, redirect or
+//   commit, a fetched response handed over). Between navigations nothing is timed.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -50,18 +54,30 @@ struct Progress {
 using NavigationReport = std::variant<report::Started, report::Committed, report::Finished, report::FailedBeforeCommit,
                                       report::FailedAfterCommit, report::Progress>;
 
+// Seconds, as Foundation's requests default to; also what a load gets whose time-out is no time at all
+// (not a number, infinite, zero or negative).
+inline constexpr double defaultTimeoutInterval = 60.0;
+
+// The time-out of the open navigation, running since its `restarts`-th sign of progress.
+struct TimeOut {
+    NavigationID id;
+    double interval;  // seconds, finite and above zero
+    std::uint64_t restarts;
+    bool operator==(const TimeOut&) const = default;
+};
+
 class NavigationTracker {
 public:
     // What the engine asks.
     // A load WebKit is asked to begin at `uri`; it is reported once WebKit starts it.
-    NavigationID loadRequested(std::string uri);
+    NavigationID loadRequested(std::string uri, double timeoutInterval = defaultTimeoutInterval);
     // A navigation whose response the engine gets itself (or refuses): it starts at once.
-    NavigationID fetchBegan(std::string uri);
+    NavigationID fetchBegan(std::string uri, double timeoutInterval = defaultTimeoutInterval);
     void fetchFailed(NavigationID id, std::shared_ptr<foundation::NSError> error);
     // The fetched response goes to WebKit: WebKit's next start carries the navigation on.
     void responseHandedOver(std::string finalURI);
     void stopRequested();
-    // The navigation has been open too long; true when WebKit's load of it must be stopped.
+    // The navigation's time-out ran out; true when WebKit's load of it must be stopped.
     bool timedOut(NavigationID id);
     // The web process is gone: the open navigation fails with the web-content-process-terminated
     // error, or, when the engine ended the process to carry out a command, as cancelled; a response
@@ -78,6 +94,7 @@ public:
     void progressChanged(double progress);
 
     std::optional<NavigationID> openNavigation() const;
+    std::optional<TimeOut> timeOut() const;
     bool fetching() const;
     // Whether WebKit's current load is the open navigation.
     bool webKitLoadOpen() const;
@@ -86,40 +103,31 @@ public:
     std::optional<NavigationReport> nextReport();
 
 private:
+    struct Navigation {
+        NavigationID id;
+        std::string uri;
+        double timeoutInterval;
+    };
     struct Idle {};
     // The engine gets the response itself.
-    struct Fetching {
-        NavigationID id;
-        std::string uri;
-    };
+    struct Fetching : Navigation {};
     // The response has gone to WebKit, which has not started to show it yet.
-    struct Showing {
-        NavigationID id;
-        std::string uri;
-    };
-    struct Provisional {
-        NavigationID id;
-        std::string uri;
-    };
-    struct Committed {
-        NavigationID id;
-        std::string uri;
-    };
+    struct Showing : Navigation {};
+    struct Provisional : Navigation {};
+    struct Committed : Navigation {};
     using State = std::variant<Idle, Fetching, Showing, Provisional, Committed>;
 
     // What WebKit still reports of a load that has already been reported as ended.
     enum class Leftover { Nothing, Finish, FailureAndFinish };
 
-    struct Requested {
-        NavigationID id;
-        std::string uri;
-    };
-
-    // The id of the load WebKit started at `uri`: the newest request for that URI, else the newest
-    // request, else a fresh id for a navigation the page began itself. Older requests are dropped:
-    // WebKit never starts a load that a later call replaced before it started.
-    NavigationID startedID(const std::string& uri);
+    // The open navigation, whatever its phase, or null.
+    const Navigation* open() const;
+    // The load WebKit started at `uri`: the newest request for that URI, else the newest request,
+    // else a navigation the page began itself, with a fresh id. Older requests are dropped: WebKit
+    // never starts a load that a later call replaced before it started.
+    Navigation started(const std::string& uri);
     void start(NavigationID id, double progress);
+    void signOfProgress() { ++timeOutRestarts_; }
     // Ends the open navigation, if any, with `error` in its phase and settles the progress.
     void end(const std::shared_ptr<foundation::NSError>& error);
     void endAsCancelled();
@@ -129,8 +137,9 @@ private:
 
     State state_;
     Leftover leftover_ = Leftover::Nothing;
-    std::deque<Requested> requested_;
+    std::deque<Navigation> requested_;
     NavigationID lastID_ = 0;
+    std::uint64_t timeOutRestarts_ = 0;
     double webKitProgress_ = 0.0;
     double reportedProgress_ = 0.0;
     std::deque<NavigationReport> reports_;

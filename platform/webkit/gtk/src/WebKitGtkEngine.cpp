@@ -1,8 +1,6 @@
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -12,6 +10,7 @@
 
 #include "BlockedPorts.h"
 #include "ErrorMapping.h"
+#include "LoadTimer.h"
 #include "NavigationTracker.h"
 #include "NetworkSessions.h"
 #include "PageContent.h"
@@ -27,13 +26,12 @@ namespace {
 
 std::string textOr(const char* text, std::string fallback = {}) { return text ? text : std::move(fallback); }
 
-constexpr double defaultTimeoutInterval = 60.0;
-
 // WebKitGTK's signals, wired to the navigation rules (NavigationTracker) and to the view. Besides, the
 // engine keeps what WebKit leaves to its user:
 // - A request WebKit cannot send (a POST) is sent by PostNavigation under a navigation of its own,
 //   and WebKit's load of the response then carries that navigation on.
-// - A navigation that goes longer than its time-out without a sign of progress fails as timed out.
+// - A navigation that goes longer than its time-out without a sign of progress fails as timed out:
+//   the tracker tells which navigation is timed and since when, a LoadTimer keeps the time.
 // - A web process that does not answer a load or a stop (WebKit tells after a few seconds) is ended
 //   and the command carried out anew; it always ends with its view.
 class WebKitGtkEngine final : public WebEngine {
@@ -67,14 +65,13 @@ private:
     // WebKit runs a javascript: URL in the shown page and reports no load: no navigation begins.
     void runJavaScriptURL(const std::string& uri);
 
-    // Feeds one event to the tracker and hands its reports to the view; false when a report made the
-    // view drop this engine. `activity`: WebKit showed progress, so the time-out starts again.
+    // Feeds one event to the tracker, hands its reports to the view and sets the timer as the tracker
+    // times; false when a report made the view drop this engine.
     template <class Event>
-    bool track(Event event, bool activity = false);
+    bool track(Event event);
     void deliver(const NavigationReport& report);
 
-    void keepTime(bool activity);
-    void timeOut();
+    void timeOut(NavigationID navigation);
 
     // Before a command: a web process that does not answer would never carry it out. False when a
     // report made the view drop this engine.
@@ -103,9 +100,7 @@ private:
     // The web process being ended was ended by this engine, to carry out a command.
     bool endingWebProcess_ = false;
 
-    std::map<NavigationID, double> timeoutIntervals_;
-    std::optional<NavigationID> timedNavigation_;
-    guint timeoutSource_ = 0;
+    LoadTimer timer_{[this](NavigationID navigation) { timeOut(navigation); }};
 
     // Expires with the engine: a report may make the view drop it.
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
@@ -161,8 +156,7 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
     connect(view_.get(), "notify::estimated-load-progress", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
         logging::reportingExceptions("notify::estimated-load-progress", [&] {
             const double progress = webkit_web_view_get_estimated_load_progress(view);
-            static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); },
-                                                       true);
+            static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); });
         });
     }, this);
     connect(view_.get(), "notify::title", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -198,7 +192,6 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
 }
 
 WebKitGtkEngine::~WebKitGtkEngine() {
-    if (timeoutSource_) g_source_remove(timeoutSource_);
     post_.reset();
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_.get()), this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -210,7 +203,7 @@ WebKitGtkEngine::~WebKitGtkEngine() {
 }
 
 template <class Event>
-bool WebKitGtkEngine::track(Event event, bool activity) {
+bool WebKitGtkEngine::track(Event event) {
     event(tracker_);
     if (!tracker_.fetching()) post_.reset();
     // A report may start another navigation (queued behind the rest) or destroy this engine.
@@ -219,7 +212,7 @@ bool WebKitGtkEngine::track(Event event, bool activity) {
         deliver(*report);
         if (alive.expired()) return false;
     }
-    keepTime(activity);
+    timer_.follow(tracker_.timeOut());
     return true;
 }
 
@@ -297,8 +290,7 @@ NavigationID WebKitGtkEngine::reload() {
 NavigationID WebKitGtkEngine::sendLoad(const std::string& uri, double timeoutInterval, std::function<void()> ask) {
     if (!endUnresponsiveWebProcess()) return 0;
     NavigationID id = 0;
-    if (!track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri); })) return id;
-    timeoutIntervals_[id] = timeoutInterval;
+    if (!track([&](NavigationTracker& tracker) { id = tracker.loadRequested(uri, timeoutInterval); })) return id;
     scripts_.webProcessComing();
     unstartedLoad_ = ask;
     ask();
@@ -321,10 +313,7 @@ NavigationID WebKitGtkEngine::startPost(const foundation::NSURLRequest& request)
     unstartedLoad_ = nullptr;
     webkit_web_view_stop_loading(view_.get());
     NavigationID id = 0;
-    if (!track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri); })) return id;
-    timeoutIntervals_[id] = request.timeoutInterval();
-    // It started before its time-out was known.
-    keepTime(true);
+    if (!track([&](NavigationTracker& tracker) { id = tracker.fetchBegan(uri, request.timeoutInterval()); })) return id;
     post_ = std::make_unique<PostNavigation>(session_.get(), request, textOr(webkit_settings_get_user_agent(settings_.get())),
                                              [this, id](PostNavigation::Outcome outcome) { showPostResponse(id, std::move(outcome)); });
     return id;
@@ -339,7 +328,7 @@ void WebKitGtkEngine::showPostResponse(NavigationID navigation, PostNavigation::
     }
     auto& response = std::get<PostNavigation::Response>(outcome);
     if (!endUnresponsiveWebProcess()) return;
-    if (!track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); }, true)) return;
+    if (!track([&](NavigationTracker& tracker) { tracker.responseHandedOver(response.finalURI); })) return;
     std::shared_ptr<GBytes> body(std::move(response.body));
     scripts_.webProcessComing();
     unstartedLoad_ = [view = view_.get(), body, mimeType = response.mimeType, charset = response.charset,
@@ -366,24 +355,7 @@ void WebKitGtkEngine::runJavaScriptURL(const std::string& uri) {
     scripts_.evaluate(decoded ? decoded.get() : source, [](foundation::id, std::shared_ptr<foundation::NSError>) {});
 }
 
-void WebKitGtkEngine::keepTime(bool activity) {
-    auto open = tracker_.openNavigation();
-    if (open == timedNavigation_ && !(open && activity)) return;
-    if (timeoutSource_) g_source_remove(std::exchange(timeoutSource_, 0));
-    timedNavigation_ = open;
-    if (!open) return;
-    auto found = timeoutIntervals_.find(*open);
-    const double interval = found == timeoutIntervals_.end() ? defaultTimeoutInterval : found->second;
-    timeoutIntervals_.erase(timeoutIntervals_.begin(), timeoutIntervals_.lower_bound(*open));
-    timeoutSource_ = g_timeout_add(static_cast<guint>(std::clamp(interval, 0.0, 1e6) * 1000.0), [](gpointer self) -> gboolean {
-        logging::reportingExceptions("load time-out", [&] { static_cast<WebKitGtkEngine*>(self)->timeOut(); });
-        return G_SOURCE_REMOVE;
-    }, this);
-}
-
-void WebKitGtkEngine::timeOut() {
-    timeoutSource_ = 0;
-    const auto navigation = *std::exchange(timedNavigation_, std::nullopt);
+void WebKitGtkEngine::timeOut(NavigationID navigation) {
     bool stopWebKit = false;
     if (!track([&](NavigationTracker& tracker) { stopWebKit = tracker.timedOut(navigation); })) return;
     if (!stopWebKit) return;
@@ -436,7 +408,7 @@ void WebKitGtkEngine::onLoadChanged(WebKitLoadEvent event) {
             case WEBKIT_LOAD_COMMITTED: return tracker.loadCommitted();
             case WEBKIT_LOAD_FINISHED: return tracker.loadFinished();
         }
-    }, event != WEBKIT_LOAD_FINISHED);
+    });
 }
 
 void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {

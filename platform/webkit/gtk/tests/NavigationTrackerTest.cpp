@@ -3,6 +3,9 @@
 // ways WebKit leaves a load without an end or without a settled progress.
 #include <charconv>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {"progress 0.1", "start 1", "commit 1", "fail 1 -1001", "progress 1"}},
         Sequence{"TimeOutOfAnEndedNavigationIsIgnored", true, {timeOut(1)}, {}}),
     [](const auto& info) { return info.param.name; });
+
+// A time-out that is no time at all (what a caller may set on a request) is the default one.
+TEST(NavigationTrackerTimeOut, TimesEveryNavigationForAnIntervalAboveZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const auto& [given, timed] : std::vector<std::pair<double, double>>{
+             {0.5, 0.5}, {1e9, 1e9}, {nan, 60.0}, {infinity, 60.0}, {-infinity, 60.0}, {-1.0, 60.0}, {0.0, 60.0}}) {
+        NavigationTracker tracker;
+        tracker.loadRequested(a, given);
+        tracker.loadStarted(a);
+        ASSERT_TRUE(tracker.timeOut()) << given;
+        EXPECT_EQ(tracker.timeOut()->interval, timed) << given;
+        tracker.fetchBegan(b, given);
+        ASSERT_TRUE(tracker.timeOut()) << given;
+        EXPECT_EQ(tracker.timeOut()->interval, timed) << given;
+    }
+}
+
+// The count runs from a navigation's start and starts again at each sign of progress; nothing is
+// timed before WebKit starts a load or after the navigation has ended.
+TEST(NavigationTrackerTimeOut, StartsAgainAtEachSignOfProgress) {
+    NavigationTracker tracker;
+    std::vector<std::optional<TimeOut>> timed;
+    for (const auto& event : std::vector<Event>{request(a), started(a), progress(0.3), redirected(b), committed(),
+                                                progress(0.7), finished(), progress(1.0), fetch(a), handOver(a),
+                                                started(a), failed(a, -1005)}) {
+        event(tracker);
+        timed.push_back(tracker.timeOut());
+    }
+    const auto since = [&](std::size_t step) { return timed.at(step).value().restarts; };
+    EXPECT_EQ(timed[0], std::nullopt);
+    for (std::size_t step : {1u, 2u, 3u, 4u, 5u}) ASSERT_TRUE(timed[step]) << step;
+    for (std::size_t step : {2u, 3u, 4u, 5u}) EXPECT_GT(since(step), since(step - 1)) << step;
+    EXPECT_EQ(timed[6], std::nullopt);
+    EXPECT_EQ(timed[7], std::nullopt);
+    for (std::size_t step : {8u, 9u, 10u}) ASSERT_TRUE(timed[step]) << step;
+    EXPECT_EQ(timed[8]->id, 2u);
+    EXPECT_GT(since(9), since(8));
+    EXPECT_GT(since(10), since(9));
+    EXPECT_EQ(timed[10]->id, 2u);
+    EXPECT_EQ(timed[11], std::nullopt);
+}
 
 TEST(NavigationTrackerTimeOut, AsksToStopWebKitOnlyForALoadWebKitCarries) {
     NavigationTracker tracker;

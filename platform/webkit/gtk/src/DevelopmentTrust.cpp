@@ -1,7 +1,8 @@
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "NetworkSessions.h"
 #include "platform/log/Log.h"
 #include "platform/webkit/gtk/WebKitGtkEngine.h"
 
@@ -11,13 +12,14 @@ std::vector<TrustedCertificate> developmentTrustFromEnvironment() {
     const char* pemPath = std::getenv("WEBVIEW_DEV_TRUST_CERT");
     const char* host = std::getenv("WEBVIEW_DEV_TRUST_HOST");
     if (!pemPath || !host) return {};
-    const bool readable = certificateFromFile(pemPath) != nullptr;
-    logging::log().w([&] {
-        return readable ? std::string("Development only: trusting the certificate in ") + pemPath + " for " + host
-                        : std::string("Development only: no certificate in ") + pemPath + ", nothing trusted for " + host;
-    });
-    if (!readable) return {};
-    return {{pemPath, host}};
+    try {
+        auto trusted = TrustedCertificate::fromPEMFile(pemPath, host);
+        logging::log().w([&] { return std::string("Development only: trusting the certificate in ") + pemPath + " for " + host; });
+        return {std::move(trusted)};
+    } catch (const std::invalid_argument&) {
+        logging::log().w([&] { return std::string("Development only: no certificate in ") + pemPath + ", nothing trusted for " + host; });
+        return {};
+    }
 }
 
 }  // namespace platform::webkit::gtk

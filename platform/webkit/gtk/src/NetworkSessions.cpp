@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace platform::webkit::gtk {
 namespace {
@@ -20,30 +21,28 @@ SessionTrusts* trustsOf(WebKitNetworkSession* session) {
 
 }  // namespace
 
-glib::Owned<GTlsCertificate> certificateFromFile(const std::string& pemPath) {
+TrustedCertificate TrustedCertificate::fromPEMFile(const std::string& pemPath, std::string host) {
     GError* rawError = nullptr;
     glib::Owned<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pemPath.c_str(), &rawError));
     glib::Owned<GError> error(rawError);
-    return certificate;
+    if (!certificate) throw std::invalid_argument("no certificate in " + pemPath);
+    return {std::shared_ptr<GTlsCertificate>(std::move(certificate)), std::move(host)};
 }
 
-CertificateTrust::CertificateTrust(const std::vector<TrustedCertificate>& certificates) {
-    for (const auto& trusted : certificates) {
-        auto certificate = certificateFromFile(trusted.pemPath);
-        if (!certificate) throw std::invalid_argument("no certificate in " + trusted.pemPath);
-        entries_.push_back({std::move(certificate), trusted.host});
-    }
-}
+TrustedCertificate::TrustedCertificate(std::shared_ptr<GTlsCertificate> certificate, std::string host)
+    : certificate_(std::move(certificate)), host_(std::move(host)) {}
+
+CertificateTrust::CertificateTrust(std::vector<TrustedCertificate> certificates) : certificates_(std::move(certificates)) {}
 
 bool CertificateTrust::trusts(GTlsCertificate* certificate, const std::string& host) const {
-    return std::ranges::any_of(entries_, [&](const Entry& entry) {
-        return entry.host == host && g_tls_certificate_is_same(entry.certificate.get(), certificate);
+    return std::ranges::any_of(certificates_, [&](const TrustedCertificate& trusted) {
+        return trusted.host() == host && g_tls_certificate_is_same(trusted.certificate(), certificate);
     });
 }
 
 void CertificateTrust::applyTo(WebKitNetworkSession* session) const {
-    for (const auto& entry : entries_)
-        webkit_network_session_allow_tls_certificate_for_host(session, entry.certificate.get(), entry.host.c_str());
+    for (const auto& trusted : certificates_)
+        webkit_network_session_allow_tls_certificate_for_host(session, trusted.certificate(), trusted.host().c_str());
 }
 
 glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::shared_ptr<const CertificateTrust>& trust) {

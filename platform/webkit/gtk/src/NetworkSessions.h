@@ -15,22 +15,14 @@ namespace platform::webkit::gtk {
 
 class CertificateTrust {
 public:
-    // Throws std::invalid_argument when a file holds no certificate.
-    explicit CertificateTrust(const std::vector<TrustedCertificate>& certificates);
+    explicit CertificateTrust(std::vector<TrustedCertificate> certificates);
 
     bool trusts(GTlsCertificate* certificate, const std::string& host) const;
     void applyTo(WebKitNetworkSession* session) const;
 
 private:
-    struct Entry {
-        glib::Owned<GTlsCertificate> certificate;
-        std::string host;
-    };
-    std::vector<Entry> entries_;
+    std::vector<TrustedCertificate> certificates_;
 };
-
-// The certificate in a PEM file, or null when the file holds none.
-glib::Owned<GTlsCertificate> certificateFromFile(const std::string& pemPath);
 
 // A new ephemeral session, or WebKit's default one, trusting `trust` beyond the system's trust.
 glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::shared_ptr<const CertificateTrust>& trust);

@@ -180,7 +180,7 @@ TEST_F(NavigationTest, BackAndForwardFlagsFollowTheHistory) {
 // Trust is what a view's session was made with: its host alone, for loads and POSTs, and nothing
 // for a view made later without it.
 TEST_F(NavigationTest, TrustedCertificateIsAcceptedForItsHostInItsSessionOnly) {
-    makeWebView(nullptr, {{https().certificatePath(), "localhost"}});
+    makeWebView(nullptr, {TrustedCertificate::fromPEMFile(https().certificatePath(), "localhost")});
     load(https().url("/page/Trusted", "localhost"));
     waitForEnd();
     post(https().url("/echo", "localhost"), {'x'});
@@ -219,13 +219,12 @@ TEST_F(NavigationTest, ViewsMadeAndReleasedLeaveTheSocketCountWhereItWas) {
     };
     makeAndRelease(3);
     const auto afterTheFirstFew = openSockets();
-    makeAndRelease(10);
-    EXPECT_LE(openSockets(), afterTheFirstFew + 3);
+    makeAndRelease(30);
+    EXPECT_LE(openSockets(), afterTheFirstFew + 2);
 }
 
-TEST(EngineFactory, RefusesATrustedCertificateFileWithoutACertificate) {
-    EXPECT_THROW(webKitGtkEngineFactory({.trustedCertificates = {{"/nonexistent.pem", "localhost"}}}),
-                 std::invalid_argument);
+TEST(TrustedCertificate, RefusesAFileWithoutACertificate) {
+    EXPECT_THROW(TrustedCertificate::fromPEMFile("/nonexistent.pem", "localhost"), std::invalid_argument);
 }
 
 // WebKit runs a javascript: URL in the shown page and reports no load: it begins no navigation, and
@@ -251,6 +250,8 @@ struct TimeOutCase {
     std::string name;
     // The request, on a server that never answers or on one that stops feeding the page.
     std::function<std::shared_ptr<foundation::NSMutableURLRequest>(const testserver::SilentServer&)> request;
+    // Seconds; one that only waits after the commit is long enough for a busy machine to get there.
+    double timeoutInterval;
     std::vector<std::string> events;
 };
 
@@ -263,7 +264,7 @@ class TimeOutTest : public EngineTest, public ::testing::WithParamInterface<Time
 TEST_P(TimeOutTest, FailsAsTimedOutAndTheNextLoadWorks) {
     testserver::SilentServer silent;
     auto request = GetParam().request(silent);
-    request->setTimeoutInterval(0.5);
+    request->setTimeoutInterval(GetParam().timeoutInterval);
     load(request);
     waitForEnd();
     settle();
@@ -282,9 +283,9 @@ std::shared_ptr<foundation::NSMutableURLRequest> requestFor(const std::string& u
 INSTANTIATE_TEST_SUITE_P(
     Engine, TimeOutTest,
     ::testing::Values(
-        TimeOutCase{"ServerNeverAnswers", [](const auto& silent) { return requestFor(silent.url("/never")); },
+        TimeOutCase{"ServerNeverAnswers", [](const auto& silent) { return requestFor(silent.url("/never")); }, 0.5,
                     {"start n1", "fail-provisional n1 NSURLErrorDomain -1001"}},
-        TimeOutCase{"PageStallsAfterCommit", [](const auto&) { return requestFor(EngineTest::http().url("/stalled")); },
+        TimeOutCase{"PageStallsAfterCommit", [](const auto&) { return requestFor(EngineTest::http().url("/stalled")); }, 5.0,
                     {"start n1", "commit n1", "fail n1 NSURLErrorDomain -1001"}},
         TimeOutCase{"PostNeverAnswered",
                     [](const auto& silent) {
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                         request->setHTTPBody(foundation::NSData::initWithBytes("x", 1));
                         return request;
                     },
-                    {"start n1", "fail-provisional n1 NSURLErrorDomain -1001"}}),
+                    0.5, {"start n1", "fail-provisional n1 NSURLErrorDomain -1001"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(NavigationTest, ViewSettingsReachTheEngine) {

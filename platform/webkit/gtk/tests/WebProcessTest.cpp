@@ -2,6 +2,8 @@
 // progress settles, scripts get the terminated error once, and the next command is carried out.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -83,7 +85,15 @@ bool runs(int pid) {
     return found != all.end() && found->second.state != 'Z' && found->second.state != 'X';
 }
 
-void endWebProcess(WKWebView& webView) { webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(webView.widget())); }
+// As a crash or a kill would: the end comes from outside the engine and WebKit. Only the view under
+// test has a web process that lives on; a released view's, still ending, may go the same way.
+int killWebProcesses() {
+    const auto all = processes();
+    int killed = 0;
+    for (const auto& [pid, stat] : all)
+        if (stat.webProcess && runs(pid) && descendsFromThisProcess(all, pid) && kill(pid, SIGKILL) == 0) ++killed;
+    return killed;
+}
 
 void expectTerminated(const std::shared_ptr<NSError>& error) {
     ASSERT_NE(error, nullptr);
@@ -103,12 +113,15 @@ void PrintTo(const Death& death, std::ostream* out) { *out << death.name; }
 
 class WebProcessDeathTest : public EngineTest, public ::testing::WithParamInterface<Death> {};
 
-// As a crash or a kill would: the end comes from outside the engine.
 TEST_P(WebProcessDeathTest, EndsTheOpenNavigationAndTheNextLoadWorks) {
     const auto& death = GetParam();
     load(http().url(death.path));
     spinUntil([&] { return std::ranges::find(delegate->events, death.endsAfter) != delegate->events.end(); });
-    endWebProcess(*webView);
+    // Once the page's request is in, the web process that sent it is up, whatever the machine's load.
+    spinUntil([&] {
+        return std::ranges::any_of(http().requests(), [&](const auto& request) { return request.path == death.path; });
+    });
+    ASSERT_GT(killWebProcesses(), 0);
     settle();
 
     EXPECT_THAT(delegate->events, ElementsAreArray(death.events));

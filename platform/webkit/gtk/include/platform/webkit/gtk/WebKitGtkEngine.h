@@ -2,18 +2,31 @@
 // The WebKitGTK 6.0 engine for WKWebView. Choose it with
 //   platform::webkit::setWebEngineFactory(platform::webkit::gtk::webKitGtkEngineFactory());
 // GTK must be initialised first.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/webkit/WebEngine.h"
 
+typedef struct _GTlsCertificate GTlsCertificate;
+
 namespace platform::webkit::gtk {
 
 // A certificate accepted for one host (every port of it) beside the system's trust; other hosts
-// and other certificates are still checked. For development and tests only.
-struct TrustedCertificate {
-    std::string pemPath;
-    std::string host;
+// and other certificates are still checked. For development and tests only. Read once, when made.
+class TrustedCertificate {
+public:
+    // Throws std::invalid_argument when the file holds no certificate.
+    static TrustedCertificate fromPEMFile(const std::string& pemPath, std::string host);
+
+    GTlsCertificate* certificate() const { return certificate_.get(); }
+    const std::string& host() const { return host_; }
+
+private:
+    TrustedCertificate(std::shared_ptr<GTlsCertificate> certificate, std::string host);
+
+    std::shared_ptr<GTlsCertificate> certificate_;
+    std::string host_;
 };
 
 struct EngineSettings {
@@ -24,7 +37,6 @@ struct EngineSettings {
     std::vector<TrustedCertificate> trustedCertificates{};
 };
 
-// Throws std::invalid_argument when a trusted certificate's file holds no certificate.
 WebEngineFactory webKitGtkEngineFactory(EngineSettings settings = {});
 
 // The desktop stand-in for a development certificate installed on a phone: the one the environment

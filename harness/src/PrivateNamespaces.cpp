@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "harness/Subprocess.h"
@@ -54,21 +56,37 @@ std::string findProgram(const std::string& name) {
     return {};
 }
 
-// Fresh /dev, /tmp and /run, a process namespace whose first process dies with its parent, and a
-// user namespace of its own, which unprivileged mounts need. The network namespace is the one this
-// process is already in.
+// The folders right under /tmp or /run that hold the folder this program works in or the program
+// itself (a checkout there, say), which the fresh /tmp and /run would hide.
+std::set<std::string> foldersToKeep() {
+    std::set<std::string> kept;
+    for (const auto& path : {std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe")})
+        for (const std::filesystem::path fresh : {"/tmp", "/run"}) {
+            const auto inside = path.lexically_relative(fresh);
+            if (!inside.empty() && *inside.begin() != ".." && *inside.begin() != ".")
+                kept.insert((fresh / *inside.begin()).string());
+        }
+    return kept;
+}
+
+// Fresh /dev, /tmp and /run, but for the folders kept, a process namespace whose first process dies
+// with its parent, and a user namespace of its own, which unprivileged mounts need. The network
+// namespace is the one this process is already in.
 std::vector<std::string> sandboxArguments(const std::string& bwrap) {
-    return {bwrap,
-            "--unshare-user", "--unshare-pid", "--unshare-ipc", "--die-with-parent",
-            "--dev-bind", "/", "/",
-            "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--tmpfs", "/run",
-            "--dir", "/tmp/home", "--perms", "0700", "--dir", "/run/user",
-            "--setenv", kInsideVariable, "1",
-            "--setenv", "TMPDIR", "/tmp", "--setenv", "HOME", "/tmp/home", "--setenv", "XDG_RUNTIME_DIR", "/run/user",
-            "--unsetenv", "XDG_DATA_HOME", "--unsetenv", "XDG_CACHE_HOME", "--unsetenv", "XDG_CONFIG_HOME",
-            "--unsetenv", "DISPLAY", "--unsetenv", "WAYLAND_DISPLAY", "--unsetenv", "XAUTHORITY",
-            "--unsetenv", "DBUS_SESSION_BUS_ADDRESS",
-            "--chdir", std::filesystem::current_path().string()};
+    std::vector<std::string> arguments = {
+        bwrap,
+        "--unshare-user", "--unshare-pid", "--unshare-ipc", "--die-with-parent",
+        "--dev-bind", "/", "/",
+        "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp", "--tmpfs", "/run",
+        "--dir", "/tmp/home", "--perms", "0700", "--dir", "/run/user",
+        "--setenv", kInsideVariable, "1",
+        "--setenv", "TMPDIR", "/tmp", "--setenv", "HOME", "/tmp/home", "--setenv", "XDG_RUNTIME_DIR", "/run/user",
+        "--unsetenv", "XDG_DATA_HOME", "--unsetenv", "XDG_CACHE_HOME", "--unsetenv", "XDG_CONFIG_HOME",
+        "--unsetenv", "DISPLAY", "--unsetenv", "WAYLAND_DISPLAY", "--unsetenv", "XAUTHORITY",
+        "--unsetenv", "DBUS_SESSION_BUS_ADDRESS"};
+    for (const auto& folder : foldersToKeep()) arguments.insert(arguments.end(), {"--bind", folder, folder});
+    arguments.insert(arguments.end(), {"--chdir", std::filesystem::current_path().string()});
+    return arguments;
 }
 
 // The start of the command line that runs a program in those namespaces, once bwrap has shown

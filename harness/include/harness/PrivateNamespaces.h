@@ -1,8 +1,9 @@
 #pragma once
 // Runs a program where it may serve on port 443 and stand in for the system log at /dev/log, yet
 // touches nothing of the machine and needs no privileges: in namespaces of its own. Its network is
-// a loopback of its own; its /dev, /tmp and /run are fresh and vanish with it; and it is the first
-// process of a process namespace, so whatever it starts ends when it ends, killed or not.
+// a loopback of its own; its /dev, /tmp and /run are fresh and vanish with it (a folder there that
+// holds the program or the folder it works in, a checkout under /tmp say, stays seen); and it is
+// the first process of a process namespace, so whatever it starts ends when it ends, killed or not.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,57 @@
+// Programs run in private namespaces get fresh /tmp and /run, yet still find the folder they are run
+// from when it lies under one of them, as a checkout under /tmp does.
+#include "harness/PrivateNamespaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "harness/Subprocess.h"
+#include "harness/SyslogListener.h"
+#include "support/Certificate.h"
+
+namespace harness {
+namespace {
+
+// A fresh folder right under /tmp, whatever the system's temporary folder is, worked in while it
+// lives and removed with everything in it.
+class WorkingFolderUnderTmp {
+public:
+    WorkingFolderUnderTmp() : before_(std::filesystem::current_path()) {
+        std::string pattern = "/tmp/private-namespaces-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~WorkingFolderUnderTmp() {
+        std::filesystem::current_path(before_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::filesystem::path before_;
+    std::filesystem::path path_;
+};
+
+TEST(PrivateNamespaces, AProgramRunFromAFolderUnderTmpStillFindsIt) {
+    support::TemporaryFolder scratch("private-namespaces");
+    const std::string systemLog = (scratch.path() / "log.sock").string();
+    SyslogListener log(systemLog);
+    std::string whyNot;
+    if (withPrivateSystemLog(systemLog, {"true"}, whyNot).empty()) GTEST_SKIP() << whyNot;
+
+    WorkingFolderUnderTmp folder;
+    const auto command = withPrivateSystemLog(systemLog, {"sh", "-c", "touch seen"}, whyNot);
+    ASSERT_FALSE(command.empty()) << whyNot;
+    EXPECT_EQ(Subprocess({.argv = command}).waitForExit(std::chrono::minutes(1)), 0);
+    EXPECT_TRUE(std::filesystem::exists("seen"));
+}
+
+}  // namespace
+}  // namespace harness

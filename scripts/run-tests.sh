@@ -8,13 +8,13 @@ export GTK_A11Y=none GSK_RENDERER=cairo NO_AT_BRIDGE=1
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="suppressions=$root/cmake/ubsan.supp:print_stacktrace=1:halt_on_error=1"
-# Whatever the tests keep (their temporary folders included, certificate keys among them) lives in
-# one scratch folder, removed here even when a test crashes or CTest kills it.
+# Whatever the tests keep (their temporary folders and home included, certificate keys among them)
+# lives in one scratch folder, removed here even when a test crashes or CTest kills it.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
-export TMPDIR="$scratch/tmp"
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export TMPDIR="$scratch/tmp" HOME="$scratch/home"
+mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "PlatformDefaults.h"
+
 namespace platform::webkit::gtk {
 namespace {
 
@@ -50,6 +52,7 @@ glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::s
                              : glib::retain(webkit_network_session_get_default());
     auto* trusts = trustsOf(session.get());
     if (!trusts) {
+        refuseDownloads(session.get());
         trusts = new SessionTrusts;
         g_object_set_qdata_full(G_OBJECT(session.get()), trustKey(), trusts,
                                 [](gpointer data) { delete static_cast<SessionTrusts*>(data); });

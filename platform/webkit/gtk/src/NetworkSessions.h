@@ -24,7 +24,8 @@ private:
     std::vector<TrustedCertificate> certificates_;
 };
 
-// A new ephemeral session, or WebKit's default one, trusting `trust` beyond the system's trust.
+// A new ephemeral session, or WebKit's default one, trusting `trust` beyond the system's trust; it
+// never downloads.
 glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::shared_ptr<const CertificateTrust>& trust);
 
 // Whether `session` was created trusting `certificate` for `host`.

@@ -13,6 +13,7 @@
 #include "LoadTimer.h"
 #include "NavigationTracker.h"
 #include "NetworkSessions.h"
+#include "PlatformDefaults.h"
 #include "PageContent.h"
 #include "PostNavigation.h"
 #include "RequestHeaders.h"
@@ -146,13 +147,7 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
         });
         return TRUE;
     }, this);
-    // No one answers a challenge here, and on the platform a challenge nobody answers goes on without
-    // credentials, the server's answer becoming the page; WebKit would ask the user in a dialog of its
-    // own and hold the load until then.
-    connect(view_.get(), "authenticate", +[](WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) -> gboolean {
-        webkit_authentication_request_authenticate(request, nullptr);
-        return TRUE;
-    }, this);
+    decideAsThePlatformDoes(view_.get());
     connect(view_.get(), "notify::estimated-load-progress", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
         logging::reportingExceptions("notify::estimated-load-progress", [&] {
             const double progress = webkit_web_view_get_estimated_load_progress(view);

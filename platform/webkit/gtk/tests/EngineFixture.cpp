@@ -151,14 +151,18 @@ void EngineTest::waitForEnd(std::size_t count) {
 }
 
 std::pair<foundation::id, std::shared_ptr<NSError>> EngineTest::evaluate(const std::string& script) {
-    bool called = false;
-    std::pair<foundation::id, std::shared_ptr<NSError>> outcome;
-    webView->evaluateJavaScript(script, [&](foundation::id result, std::shared_ptr<NSError> error) {
-        called = true;
-        outcome = {std::move(result), std::move(error)};
+    // Shared with the completion, which may come after a wait that gave up.
+    struct Outcome {
+        bool called = false;
+        std::pair<foundation::id, std::shared_ptr<NSError>> result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    webView->evaluateJavaScript(script, [outcome](foundation::id result, std::shared_ptr<NSError> error) {
+        outcome->called = true;
+        outcome->result = {std::move(result), std::move(error)};
     });
-    spinUntil([&] { return called; });
-    return outcome;
+    spinUntil([&] { return outcome->called; });
+    return outcome->result;
 }
 
 }  // namespace platform::webkit::gtk::testing

@@ -83,7 +83,9 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     // its end of an idle connection open after the client has gone, so none is kept for another request.
     soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
 
-    if (auto title = suffixAfter(path, "/page/")) {
+    if (path == "/page/Saving") {
+        respondWithHtml(message, pageTitled("Saving", "<a id='save' href='/attachment' download='saved.txt'>save</a>"));
+    } else if (auto title = suffixAfter(path, "/page/")) {
         respondWithHtml(message, pageTitled(*title, "<a id='next' href='/page/" + escapeHtml(*title) +
                                                        "-next'>next</a>"));
     } else if (auto delay = suffixAfter(path, "/slow/")) {
@@ -108,6 +110,14 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
                                     "Basic realm=\"test\"");
         respondWithHtml(message, pageTitled("Unauthorized", "no entry"));
         soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
+    } else if (path == "/attachment" || path == "/unshowable") {
+        // What a browser would save rather than show: a file sent as an attachment, or a type no page is.
+        auto* headers = soup_server_message_get_response_headers(message);
+        if (path == "/attachment")
+            soup_message_headers_append(headers, "Content-Disposition", "attachment; filename=\"sent.txt\"");
+        const char* type = path == "/attachment" ? "text/plain" : "application/x-unshowable";
+        soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+        soup_server_message_set_response(message, type, SOUP_MEMORY_STATIC, "file body", 9);
     } else if (path == "/echo") {
         std::string text(request.body.begin(), request.body.end());
         const std::string cookie = "echoed=" + request.method + "; Path=/";

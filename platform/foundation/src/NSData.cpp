@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace platform::foundation {
 
 std::shared_ptr<NSData> NSData::initWithBytes(const void* bytes, std::size_t length) {
+    if (!bytes && length)
+        throw std::invalid_argument("no bytes to copy " + std::to_string(length) + " from");
     auto* first = static_cast<const std::uint8_t*>(bytes);
     return std::make_shared<NSData>(length ? std::vector<std::uint8_t>(first, first + length) : std::vector<std::uint8_t>{});
 }

@@ -1,6 +1,8 @@
 #include "platform/foundation/NSNumber.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 
@@ -14,7 +16,22 @@ bool NSNumber::boolValue() const {
     return std::visit([](auto value) { return value != 0; }, value_);
 }
 
+namespace {
+
+// A double out of range saturates and NaN gives 0, as the platform's processor converts; a plain
+// cast would be undefined there.
+long long towardZero(double value) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63, the first double past the range
+    if (std::isnan(value)) return 0;
+    if (value >= limit) return std::numeric_limits<long long>::max();
+    if (value < -limit) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(value);
+}
+
+}  // namespace
+
 long long NSNumber::longLongValue() const {
+    if (auto* number = std::get_if<double>(&value_)) return towardZero(*number);
     return std::visit([](auto value) { return static_cast<long long>(value); }, value_);
 }
 

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,27 @@ TEST(NSNumberTest, ConvertsBetweenKindsAndComparesNumerically) {
     EXPECT_FALSE(NSNumber::numberWithLongLong(1)->isEqual(*NSString::stringWithString("1")));
 }
 
+// A script's result may be any double; one no long long holds saturates and NaN gives 0.
+TEST(NSNumberTest, DoublesOutOfIntegerRangeConvertWithoutOverflow) {
+    constexpr auto most = std::numeric_limits<long long>::max();
+    constexpr auto least = std::numeric_limits<long long>::min();
+    const struct {
+        double value;
+        long long expected;
+    } cases[] = {
+        {1e300, most},
+        {-1e300, least},
+        {std::numeric_limits<double>::infinity(), most},
+        {-std::numeric_limits<double>::infinity(), least},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {9223372036854775808.0, most},
+        {-9223372036854775808.0, least},
+        {-2.9, -2},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(NSNumber::numberWithDouble(row.value)->longLongValue(), row.expected) << row.value;
+}
+
 TEST(NSErrorTest, DescriptionAndLocalizedDescription) {
     auto described = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCannotConnectToHost, "Could not connect to the server.");
     EXPECT_EQ(described->code(), -1004);
@@ -50,6 +73,7 @@ TEST(NSDataTest, CopiesTheBytes) {
     ASSERT_EQ(data->length(), 7u);
     EXPECT_EQ(std::memcmp(data->bytes(), "a=1&b=2", 7), 0);
     EXPECT_EQ(NSData::initWithBytes(nullptr, 0)->length(), 0u);
+    EXPECT_THROW(NSData::initWithBytes(nullptr, 3), std::invalid_argument);
 }
 
 TEST(NSURLRequestTest, MutableRequestSetsMethodBodyAndHeaderFields) {

@@ -12,6 +12,7 @@ namespace platform::foundation {
 class NSData : public NSObject {
 public:
     explicit NSData(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    // Throws std::invalid_argument for null bytes of a non-zero length, which the platform would read.
     static std::shared_ptr<NSData> initWithBytes(const void* bytes, std::size_t length);
 
     const void* bytes() const { return bytes_.data(); }

@@ -19,6 +19,7 @@ public:
     static std::shared_ptr<NSNumber> numberWithDouble(double value);
 
     bool boolValue() const;
+    // Toward zero; a double beyond the range gives the nearest limit, NaN gives 0.
     long long longLongValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }
     double doubleValue() const;

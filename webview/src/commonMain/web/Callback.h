@@ -23,8 +23,11 @@ public:
     template <class F>
         requires(!std::same_as<std::remove_cvref_t<F>, Callback> && !std::same_as<std::remove_cvref_t<F>, std::nullptr_t> &&
                  std::invocable<std::remove_cvref_t<F>&, Args...>)
-    Callback(F&& function)
-        : function_(std::make_shared<const std::function<void(Args...)>>(std::forward<F>(function))) {}
+    Callback(F&& function) {
+        // An empty std::function or a null function pointer holds no code: the callback is none.
+        std::function<void(Args...)> code(std::forward<F>(function));
+        if (code) function_ = std::make_shared<const std::function<void(Args...)>>(std::move(code));
+    }
 
     explicit operator bool() const { return function_ != nullptr; }
 

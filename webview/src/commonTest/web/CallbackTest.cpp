@@ -35,6 +35,13 @@ TEST(Callback, EmptyStandsForNone) {
     EXPECT_EQ(none.hashCode(), 0);
     EXPECT_EQ(none.toString(), "null");
     EXPECT_THROW(none(), std::bad_function_call);
+
+    // Made from a function that holds nothing, it is none too, not a callback that throws when called.
+    for (const Callback<>& fromNothing : {Callback<>(std::function<void()>()), Callback<>(static_cast<void (*)()>(nullptr))}) {
+        EXPECT_FALSE(fromNothing);
+        EXPECT_EQ(fromNothing, none);
+        EXPECT_EQ(fromNothing.toString(), "null");
+    }
 }
 
 TEST(Callback, CallsItsFunctionThroughEveryCopy) {

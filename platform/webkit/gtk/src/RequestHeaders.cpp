@@ -29,10 +29,61 @@ bool isLeftOut(std::string_view name) {
     return std::ranges::any_of(reservedFields, named) || std::ranges::any_of(enginesOwnFields, named);
 }
 
-bool isToken(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) {
-        return g_ascii_isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-    });
+bool isTokenCharacter(char c) { return g_ascii_isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr); }
+
+bool isToken(std::string_view text) { return !text.empty() && std::ranges::all_of(text, isTokenCharacter); }
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t'; }
+
+// Parenthesised text, nested or with backslash pairs, of visible characters, white space and bytes
+// from 0x80 up, starting at `at`; moves `at` past it.
+bool skipComment(std::string_view text, std::size_t& at) {
+    std::size_t depth = 0;
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                ++at;
+                return true;
+            }
+        } else if (c == '\\') {
+            if (++at == text.size() || !(isWhiteSpace(text[at]) || g_ascii_isgraph(text[at]))) return false;
+        } else if (!(isWhiteSpace(text[at]) || g_ascii_isgraph(text[at]) || c >= 0x80)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// A token with an optional "/" and token for its version, starting at `at`; moves `at` past it.
+bool skipProduct(std::string_view text, std::size_t& at) {
+    const auto skipToken = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && isTokenCharacter(text[at])) ++at;
+        return at > start;
+    };
+    if (!skipToken()) return false;
+    if (at == text.size() || text[at] != '/') return true;
+    ++at;
+    return skipToken();
+}
+
+// WebKit's rule, the standard's grammar: a product, then products and comments, each after white
+// space (a comment may be followed by the next at once), and no white space at either end.
+bool isUserAgentValue(std::string_view text) {
+    std::size_t at = 0;
+    if (!skipProduct(text, at)) return false;
+    bool afterComment = false;
+    while (at < text.size()) {
+        const bool spaced = isWhiteSpace(text[at]);
+        while (at < text.size() && isWhiteSpace(text[at])) ++at;
+        if (at == text.size() || !(spaced || afterComment)) return false;
+        afterComment = text[at] == '(';
+        if (!(afterComment ? skipComment(text, at) : skipProduct(text, at))) return false;
+    }
+    return true;
 }
 
 bool fitsOnItsLine(std::string_view value) { return value.find_first_of(std::string_view("\0\r\n", 3)) == value.npos; }
@@ -75,8 +126,8 @@ void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeader
 }
 
 bool userAgentFitsTheWire(std::string_view userAgent) {
-    if (fitsOnItsLine(userAgent)) return true;
-    logging::log().w([] { return "User agent not set, it holds a NUL or a line break"; });
+    if (isUserAgentValue(userAgent)) return true;
+    logging::log().w([&] { return "User agent not set, it is no User-Agent value: \"" + printable(userAgent) + "\""; });
     return false;
 }
 

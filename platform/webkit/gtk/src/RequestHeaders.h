@@ -20,7 +20,8 @@ bool methodFitsTheWire(std::string_view method);
 
 void addCallerHeaders(const foundation::NSURLRequest& request, SoupMessageHeaders* headers);
 
-// Whether a custom user agent can go on the wire whole, by the same rule; logs the refusal.
+// Whether a custom user agent is a User-Agent value as WebKit takes it (products and comments, no
+// NUL or line break among them); logs the refusal.
 bool userAgentFitsTheWire(std::string_view userAgent);
 
 }  // namespace platform::webkit::gtk

@@ -415,8 +415,10 @@ void WebKitGtkEngine::evaluateJavaScript(const std::string& script, JavaScriptCo
 }
 
 void WebKitGtkEngine::setCustomUserAgent(const std::optional<std::string>& userAgent) {
-    if (userAgent && !userAgentFitsTheWire(*userAgent)) return;
-    webkit_settings_set_user_agent(settings_.get(), userAgent ? userAgent->c_str() : nullptr);
+    // An empty agent is none, as on the platform: the engine's own.
+    const bool custom = userAgent && !userAgent->empty();
+    if (custom && !userAgentFitsTheWire(*userAgent)) return;
+    webkit_settings_set_user_agent(settings_.get(), custom ? userAgent->c_str() : nullptr);
 }
 
 void WebKitGtkEngine::setAllowsBackForwardNavigationGestures(bool allows) {

@@ -97,15 +97,17 @@ TEST(RequestHeadersTest, AMethodThatIsNoTokenIsRefusedWithALogLine) {
     }
 }
 
-TEST(RequestHeadersTest, AUserAgentThatCannotGoOnTheWireWholeIsRefusedWithALogLine) {
+TEST(RequestHeadersTest, AUserAgentThatIsNoUserAgentValueIsRefusedWithALogLine) {
     CapturedLog log;
     EXPECT_TRUE(userAgentFitsTheWire("Agent/1.0 (X11; Linux x86_64)"));
     EXPECT_TRUE(log.lines().empty());
-    for (const auto& agent : {std::string("Agent/1\0cut", 11), std::string("Agent/1\r\nX-Injected: yes"),
-                              std::string("Agent/1\n")}) {
+    for (const auto& [agent, shown] : std::vector<std::pair<std::string, std::string>>{
+             {std::string("Agent/1\0cut", 11), "Agent/1\\x00cut"},
+             {"Agent/1\r\nX-Injected: yes", "Agent/1\\x0d\\x0aX-Injected: yes"},
+             {"caf\xc3\xa9", "caf\\xc3\\xa9"}}) {
         log.clear();
         EXPECT_FALSE(userAgentFitsTheWire(agent));
-        EXPECT_EQ(log.lines(), (std::vector<LogLine>{{Severity::Warn, "User agent not set, it holds a NUL or a line break"}}));
+        EXPECT_EQ(log.lines(), (std::vector<LogLine>{{Severity::Warn, "User agent not set, it is no User-Agent value: \"" + shown + "\""}}));
     }
 }
 

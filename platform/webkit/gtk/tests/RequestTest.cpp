@@ -1,8 +1,13 @@
 // What the WebKitGTK engine sends: headers, user agents, POST bodies, and HTML loads.
 #include <gmock/gmock.h>
+#include <webkit/webkit.h>
+
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/foundation/NSString.h"
+#include "platform/glib/Owned.h"
 #include "platform/log/testing/CapturedLog.h"
 #include "platform/webkit/testserver/SilentServer.h"
 
@@ -33,6 +38,47 @@ TEST_F(RequestTest, HeadersAndTheCustomUserAgentReachTheServerAndNilRestoresTheE
     EXPECT_THAT(own.userAgent, StartsWith("Mozilla/5.0"));
     EXPECT_THAT(own.userAgent, HasSubstr("AppleWebKit"));
     EXPECT_EQ(own.headers.count("x-test"), 0u);
+}
+
+struct UserAgentCase {
+    std::string agent;
+    bool taken;
+};
+
+// The engine takes a custom user agent when WebKit would, and refuses the rest with a log line
+// before WebKit sees it, where WebKit refused it with a critical warning of its own; the table is
+// WebKit's own answer for each (checked first), so it also tells when WebKit's rule moves.
+TEST_F(RequestTest, ACustomUserAgentIsTakenWhenWebKitTakesItAndRefusedWithALogLineOtherwise) {
+    const std::vector<UserAgentCase> cases = {
+        {"Agent/1.0 (X11; Linux x86_64)", true}, {"Agent", true}, {"Agent/1  Other/2", true}, {"Agent/1\tOther/2", true},
+        {"Agent/1 (nested (ok))", true}, {"Agent/1 (caf\xc3\xa9)", true}, {"Agent/1 (a\\)b)", true},
+        {"Agent/1 ()", true}, {"Agent/1 (x) (y)", true}, {"A/1 (x)y", true}, {"Agent/1 (\t)", true},
+        {"caf\xc3\xa9", false}, {" ", false}, {"\t", false}, {"a\x7f", false}, {"Agent/", false}, {"/1", false},
+        {"Agent/1 ", false}, {" Agent/1", false}, {"Agent/1 (comment", false}, {"Agent/1 comment)", false},
+        {"(comment) Agent/1", false}, {"Agent/1.0/2", false}, {"Agent/1;x", false}, {"Agent/1 (a\x7f)", false},
+        {"A/1 (x) ", false}, {"A\"b", false}, {"A/1 (\\\xff)", false}, {"A/1 (\x01)", false}, {"A/1 (()", false},
+        {std::string("A/1\0", 4), false}, {"A/1\r\nB: c", false}};
+    const glib::Owned<WebKitSettings> settings(webkit_settings_new());
+    // WebKit's refusals are critical warnings, which say nothing here.
+    const guint quiet = g_log_set_handler(nullptr, G_LOG_LEVEL_CRITICAL, [](const char*, GLogLevelFlags, const char*, gpointer) {}, nullptr);
+    for (const auto& [agent, taken] : cases) {
+        webkit_settings_set_user_agent(settings.get(), "Before/1");
+        webkit_settings_set_user_agent(settings.get(), agent.c_str());
+        EXPECT_EQ(webkit_settings_get_user_agent(settings.get()) == agent, taken) << "WebKit's answer for: " << agent;
+    }
+    g_log_remove_handler(nullptr, quiet);
+
+    load(http().url("/page/Agents"));
+    waitForEnd();
+    for (const auto& [agent, taken] : cases) {
+        logging::testing::CapturedLog log;
+        webView->setCustomUserAgent("Before/1");
+        webView->setCustomUserAgent(agent);
+        EXPECT_EQ(textOf(evaluate("navigator.userAgent").first), taken ? agent : "Before/1") << agent;
+        EXPECT_EQ(log.messages().size(), taken ? 0u : 1u) << agent;
+    }
+    webView->setCustomUserAgent("");
+    EXPECT_THAT(textOf(evaluate("navigator.userAgent").first), StartsWith("Mozilla/5.0"));
 }
 
 TEST_F(RequestTest, HtmlWithoutBaseURLIsAnOpaqueBlankPage) {
@@ -94,7 +140,7 @@ TEST_P(WireHeadersTest, ReservedAndBrokenFieldsStayOffTheWireAndTheLoadGoesOn) {
     }
     EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Nul")));
     EXPECT_THAT(log.messages(), Contains(HasSubstr("not sent, its value holds a NUL or a line break: X-Split")));
-    EXPECT_THAT(log.messages(), Contains("User agent not set, it holds a NUL or a line break"));
+    EXPECT_THAT(log.messages(), Contains("User agent not set, it is no User-Agent value: \"Agent/1\\x00cut\""));
 
     load(http().url("/page/Next"));
     waitForEnd(2);

@@ -29,12 +29,16 @@ gboolean answerScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer
     return TRUE;
 }
 
+// WebKitGTK would show its print dialog and wait in it, the app's main loop held until the user closes it.
+gboolean printNothing(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
 }  // namespace
 
 void decideAsThePlatformDoes(WebKitWebView* view) {
     g_signal_connect(view, "authenticate", G_CALLBACK(answerWithoutCredentials), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(showWhatCanBeShown), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(answerScriptDialog), nullptr);
+    g_signal_connect(view, "print", G_CALLBACK(printNothing), nullptr);
 }
 
 void refuseDownloads(WebKitNetworkSession* session) {

@@ -5,7 +5,8 @@
 // - a response is shown when its type can be shown, attachment or not, and its load fails otherwise;
 //   nothing a page sends is ever saved to disk;
 // - a page's alert returns at once, its confirm is declined, its prompt gets no text, and leaving a
-//   page that asks to be kept is allowed.
+//   page that asks to be kept is allowed;
+// - a page's request to print does nothing, and its script goes on.
 #include <webkit/webkit.h>
 
 namespace platform::webkit::gtk {

@@ -73,12 +73,13 @@ TEST_F(PlatformDefaultsTest, ALinkToSaveDoesNothing) {
     EXPECT_FALSE(anythingSaved());
 }
 
-// An alert returns at once, a confirm is declined and a prompt gets no text, so a script that asks
-// goes on to its end.
+// An alert returns at once, a confirm is declined, a prompt gets no text and a request to print does
+// nothing, so a script that asks goes on to its end.
 TEST_F(PlatformDefaultsTest, ScriptDialogsAreAnsweredAtOnce) {
     load(http().url("/page/Asking"));
     waitForEnd();
-    const auto [result, error] = evaluate("alert('told'); JSON.stringify([confirm('sure?'), prompt('name?', 'default')])");
+    const auto [result, error] =
+        evaluate("alert('told'); print(); JSON.stringify([confirm('sure?'), prompt('name?', 'default')])");
     ASSERT_EQ(error, nullptr);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->description(), "[false,null]");

@@ -126,6 +126,10 @@ void NavigationTracker::progressChanged(double progress) {
     if (webKitLoadOpen()) reportProgress(progress);
 }
 
+void NavigationTracker::webKitStoppedLoading(const std::string& uri) {
+    if (!requested_.empty() && requested_.back().uri == uri) requested_.clear();
+}
+
 std::optional<NavigationID> NavigationTracker::openNavigation() const {
     if (const auto* current = open()) return current->id;
     return std::nullopt;

@@ -92,6 +92,11 @@ public:
     void loadFinished();
     void loadFailed(const std::string& failingURI, std::shared_ptr<foundation::NSError> error, bool cancellation);
     void progressChanged(double progress);
+    // WebKit stopped loading at `uri`. At the newest request's URI without having started it, WebKit
+    // went there without a load (a fragment of the shown page, a history entry the page pushed): the
+    // requests are never reported. WebKit also stops for a moment when it moves a load it has not
+    // started to another web process, at the last committed URI; its requests stand then.
+    void webKitStoppedLoading(const std::string& uri);
 
     std::optional<NavigationID> openNavigation() const;
     std::optional<TimeOut> timeOut() const;

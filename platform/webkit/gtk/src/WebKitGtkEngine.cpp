@@ -154,6 +154,15 @@ WebKitGtkEngine::WebKitGtkEngine(const WKWebViewConfiguration& configuration, bo
             static_cast<WebKitGtkEngine*>(self)->track([&](NavigationTracker& tracker) { tracker.progressChanged(progress); });
         });
     }, this);
+    connect(view_.get(), "notify::is-loading", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
+        logging::reportingExceptions("notify::is-loading", [&] {
+            auto* engine = static_cast<WebKitGtkEngine*>(self);
+            // A web process ended to carry out a command is asked again for the load it had not started.
+            if (webkit_web_view_is_loading(view) || engine->endingWebProcess_) return;
+            const auto uri = textOr(webkit_web_view_get_uri(view));
+            engine->track([&](NavigationTracker& tracker) { tracker.webKitStoppedLoading(uri); });
+        });
+    }, this);
     connect(view_.get(), "notify::title", +[](WebKitWebView* view, GParamSpec*, gpointer self) {
         logging::reportingExceptions("notify::title", [&] {
             const char* title = webkit_web_view_get_title(view);

@@ -246,6 +246,32 @@ TEST_F(NavigationTest, AJavaScriptURLRunsInTheShownPageAndBeginsNoNavigation) {
     EXPECT_EQ(delegate->events.back(), "finish n2");
 }
 
+// WebKit goes to a fragment of the shown page, or to an entry the page pushed, without a load: the
+// call's navigation is never reported, and the page's next navigation is a navigation of its own.
+TEST_F(NavigationTest, ANavigationWebKitDoesWithoutALoadLeavesThePagesNextOneItsOwn) {
+    const std::pair<const char*, std::function<void()>> withoutALoad[] = {
+        {"fragment", [&] { load(http().url("/page/Shown#fragment")); }},
+        {"pushed entry",
+         [&] {
+             evaluate("history.pushState({}, '', '/pushed')");
+             spinUntil([&] { return webView->canGoBack(); });
+             delegate->label(webView->goBack());
+         }},
+    };
+    for (const auto& [name, navigate] : withoutALoad) {
+        makeWebView();
+        load(http().url("/page/Shown"));
+        waitForEnd();
+        navigate();
+        settle();
+        evaluate("location.href = '/page/Next'");
+        waitForEnd(2);
+        EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n3", "commit n3", "finish n3"))
+            << name;
+        EXPECT_EQ(webView->URL()->absoluteString(), http().url("/page/Next")) << name;
+    }
+}
+
 struct TimeOutCase {
     std::string name;
     // The request, on a server that never answers or on one that stops feeding the page.

@@ -72,6 +72,10 @@ Event progress(double value) {
     return [value](NavigationTracker& tracker) { tracker.progressChanged(value); };
 }
 
+Event stoppedLoading(std::string uri) {
+    return [uri](NavigationTracker& tracker) { tracker.webKitStoppedLoading(uri); };
+}
+
 std::string text(double value) {
     char buffer[32];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -182,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {request(a), started(a), redirected(b), stop(), cancelled(b), finished()},
                  {"progress 0.1", "start 1", "fail-provisional 1 -999", "progress 1"}},
+        // A fragment of the shown page or an entry the page pushed: WebKit goes there without a load.
+        Sequence{"LoadDoneWithoutOneIsNeverReportedAndThePagesNextNavigationIsItsOwn",
+                 true,
+                 {request(a + "#fragment"), progress(0.1), stoppedLoading(a + "#fragment"), progress(1.0), progress(0.1),
+                  started(b), committed(), progress(1.0), finished()},
+                 {"progress 0.1", "start 3", "commit 3", "progress 1", "finish 3"}},
+        // Seen when the first load of a view goes to another web process than its blank page.
+        Sequence{"LoadMovedToAnotherWebProcessIsStillTheRequestedOne",
+                 false,
+                 {request(a), progress(0.1), stoppedLoading(""), progress(0.0), progress(0.1), started(a), committed(),
+                  progress(1.0), finished()},
+                 {"progress 0.1", "start 1", "commit 1", "progress 1", "finish 1"}},
         Sequence{"PageBeginsANavigationItself",
                  true,
                  {progress(0.1), started(b), committed(), progress(1.0), finished()},

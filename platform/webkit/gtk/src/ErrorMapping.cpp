@@ -1,5 +1,6 @@
 #include "ErrorMapping.h"
 
+#include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
 #include "platform/foundation/NSString.h"
@@ -60,6 +61,8 @@ std::shared_ptr<NSError> loadError(const GError& error, const std::string& faili
     else if (error.domain == G_RESOLVER_ERROR) code = foundation::NSURLErrorCannotFindHost;
     else if (error.domain == G_TLS_ERROR) code = tlsErrorCode(error.code);
     else if (error.domain == WEBKIT_NETWORK_ERROR) code = networkErrorCode(error.code);
+    else if (g_error_matches(&error, SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS))
+        code = NSURLErrorHTTPTooManyRedirects;
     return makeError(foundation::NSURLErrorDomain, code, error.message, failingURI);
 }
 
@@ -90,6 +93,10 @@ std::shared_ptr<NSError> restrictedPortError(const std::string& failingURI) {
 
 std::shared_ptr<NSError> timedOutError(const std::string& failingURI) {
     return makeError(foundation::NSURLErrorDomain, foundation::NSURLErrorTimedOut, "The request timed out.", failingURI);
+}
+
+std::shared_ptr<NSError> tooManyRedirectsError(const std::string& failingURI) {
+    return makeError(foundation::NSURLErrorDomain, NSURLErrorHTTPTooManyRedirects, "too many HTTP redirects", failingURI);
 }
 
 std::shared_ptr<NSError> webContentProcessTerminatedError() {

@@ -89,6 +89,7 @@ void NavigationTracker::loadRedirected(const std::string& uri) {
     auto* provisional = std::get_if<Provisional>(&state_);
     if (!provisional) return;
     provisional->uri = uri;
+    ++provisional->redirects;
     signOfProgress();
 }
 
@@ -116,6 +117,10 @@ void NavigationTracker::loadFailed(const std::string& failingURI, std::shared_pt
     if (std::exchange(leftover_, Leftover::Finish) == Leftover::FailureAndFinish || !webKitLoadOpen()) return;
     // A cancellation of another URI belongs to a load already ended as replaced.
     if (cancellation && open()->uri != failingURI) return;
+    const auto* provisional = std::get_if<Provisional>(&state_);
+    if (provisional && provisional->redirects >= maximumRedirects && error->domain() == foundation::NSURLErrorDomain &&
+        error->code() == foundation::NSURLErrorUnknown)
+        return end(tooManyRedirectsError(failingURI));
     end(error);
 }
 

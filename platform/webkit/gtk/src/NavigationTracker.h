@@ -12,6 +12,8 @@
 //   1.0, so its end is always a change.
 // - WebKit owes a FINISHED for each load it failed, and a failure and a FINISHED for each load the
 //   engine ended itself; those belong to no navigation and are dropped until WebKit starts a load.
+// - WebKit names no error for a redirect chain longer than it follows (20, as the fetch standard
+//   says); a load that fails nameless after that many redirects fails as too many redirects.
 // - The open navigation is timed: its count runs from its start (a fetch's at once, a load's when
 //   WebKit starts it) and starts again at each sign of progress (WebKit's progress, redirect or
 //   commit, a fetched response handed over). Between navigations nothing is timed.
@@ -118,7 +120,9 @@ private:
     struct Fetching : Navigation {};
     // The response has gone to WebKit, which has not started to show it yet.
     struct Showing : Navigation {};
-    struct Provisional : Navigation {};
+    struct Provisional : Navigation {
+        std::size_t redirects = 0;
+    };
     struct Committed : Navigation {};
     using State = std::variant<Idle, Fetching, Showing, Provisional, Committed>;
 

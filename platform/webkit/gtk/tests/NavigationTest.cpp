@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"MissingFile", [] { return std::string("file:///nonexistent/page.html"); },
                                   "NSURLErrorDomain", -1100},
                       FailureCase{"RestrictedPort", [] { return std::string("http://127.0.0.1:1/"); },
-                                  "WebKitErrorDomain", 103}),
+                                  "WebKitErrorDomain", 103},
+                      FailureCase{"RedirectLoop", [] { return EngineTest::http().url("/loop"); }, "NSURLErrorDomain",
+                                  -1007}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(NavigationTest, StopEndsAProvisionalLoadAsCancelled) {

@@ -137,6 +137,14 @@ TEST_P(NavigationTrackerTest, GivesTheReportsOfTheSequence) {
 const std::string a = "http://a/";
 const std::string b = "http://b/";
 
+// A load of `a` redirected `count` times, then failing nameless.
+std::vector<Event> redirectedThenFailing(std::size_t count) {
+    std::vector<Event> events{request(a), started(a)};
+    for (std::size_t redirect = 0; redirect < count; ++redirect) events.push_back(redirected(b));
+    events.insert(events.end(), {failed(b, -1), finished()});
+    return events;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WebKitOrders, NavigationTrackerTest,
     testing::Values(
@@ -158,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {request(a), started(a), committed(), progress(1.0), failed(a, -1005), finished()},
                  {"progress 0.1", "start 1", "commit 1", "progress 1", "fail 1 -1005"}},
+        Sequence{"RedirectChainTooLong", false, redirectedThenFailing(20),
+                 {"progress 0.1", "start 1", "fail-provisional 1 -1007", "progress 1"}},
+        Sequence{"UnknownFailureAfterRedirects", false, redirectedThenFailing(19),
+                 {"progress 0.1", "start 1", "fail-provisional 1 -1", "progress 1"}},
         Sequence{"CertificateFailureIsTheLastReport",
                  false,
                  {request(a), started(a), failed(a, -1202), finished(), committed(), finished()},

@@ -270,13 +270,18 @@ TEST_F(RequestTest, PostCarriesTheSessionsCookiesBothWays) {
     EXPECT_THAT(textOf(evaluate("document.cookie").first), HasSubstr("echoed=POST"));
 }
 
-TEST_F(RequestTest, PostToAClosedPortFailsBeforeCommit) {
-    post(refusedURL("/echo"), {'x'});
-    waitForEnd();
-    settle();
+// The POST's own transfer fails as WebKit's loads do.
+TEST_F(RequestTest, PostThatCannotBeAnsweredFailsBeforeCommit) {
+    for (const auto& [url, code] : std::vector<std::pair<std::string, std::int64_t>>{{refusedURL("/echo"), -1004},
+                                                                                     {http().url("/loop"), -1007}}) {
+        makeWebView();
+        post(url, {'x'});
+        waitForEnd();
+        settle();
 
-    EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain -1004"));
-    EXPECT_THAT(delegate->changes["estimatedProgress"], ElementsAre("0.1", "1"));
+        EXPECT_THAT(delegate->events, ElementsAre("start n1", "fail-provisional n1 NSURLErrorDomain " + std::to_string(code)));
+        EXPECT_THAT(delegate->changes["estimatedProgress"], ElementsAre("0.1", "1"));
+    }
 }
 
 TEST_F(RequestTest, StopEndsAPendingPostAsCancelled) {

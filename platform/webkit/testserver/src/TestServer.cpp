@@ -103,6 +103,8 @@ void TestServer::State::handle(SoupServerMessage* message, const std::string& pa
     } else if (path == "/dropped") {
         glib::Owned<GIOStream> stream(soup_server_message_steal_connection(message));
         g_io_stream_close(stream.get(), nullptr, nullptr);
+    } else if (path == "/loop") {
+        soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, "/loop");
     } else if (auto target = suffixAfter(path, "/redirect")) {
         soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, target->c_str());
     } else if (path == "/unauthorized") {

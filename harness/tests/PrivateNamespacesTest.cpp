@@ -18,12 +18,15 @@
 namespace harness {
 namespace {
 
-// A fresh folder right under /tmp, whatever the system's temporary folder is, worked in while it
-// lives and removed with everything in it.
+// A fresh folder under /tmp, worked in while it lives and removed with everything in it: in the
+// temporary folder when that lies under /tmp (as the test run's scratch folder does), else right
+// under /tmp.
 class WorkingFolderUnderTmp {
 public:
     WorkingFolderUnderTmp() : before_(std::filesystem::current_path()) {
-        std::string pattern = "/tmp/private-namespaces-XXXXXX";
+        const auto temporary = std::filesystem::temp_directory_path();
+        const bool underTmp = *temporary.lexically_relative("/tmp").begin() != "..";
+        std::string pattern = ((underTmp ? temporary : "/tmp") / "private-namespaces-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
         path_ = pattern;
         std::filesystem::current_path(path_);

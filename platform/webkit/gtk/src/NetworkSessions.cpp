@@ -51,6 +51,7 @@ glib::Owned<WebKitNetworkSession> networkSessionFor(bool ephemeral, const std::s
     auto session = ephemeral ? glib::adopt(webkit_network_session_new_ephemeral())
                              : glib::retain(webkit_network_session_get_default());
     auto* trusts = trustsOf(session.get());
+    // A session met for the first time: what every session of ours gets, it gets here, once.
     if (!trusts) {
         refuseDownloads(session.get());
         trusts = new SessionTrusts;

@@ -26,8 +26,8 @@ struct ScriptOutcome {
     std::shared_ptr<foundation::NSError> error;
 };
 
-// The error when there is one; else the value (nil for undefined). Throws for no value: it runs in
-// WebKit's callback.
+// The error when there is one; else the value (nil for undefined). Never throws: it runs inside
+// WebKit's callback, where nothing may unwind.
 ScriptOutcome scriptOutcome(JSCValue* value, const GError* error);
 
 }  // namespace platform::webkit::gtk

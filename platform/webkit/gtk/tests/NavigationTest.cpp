@@ -251,21 +251,32 @@ TEST_F(NavigationTest, AJavaScriptURLRunsInTheShownPageAndBeginsNoNavigation) {
 // WebKit goes to a fragment of the shown page, or to an entry the page pushed, without a load: the
 // call's navigation is never reported, and the page's next navigation is a navigation of its own.
 TEST_F(NavigationTest, ANavigationWebKitDoesWithoutALoadLeavesThePagesNextOneItsOwn) {
-    const std::pair<const char*, std::function<void()>> withoutALoad[] = {
-        {"fragment", [&] { load(http().url("/page/Shown#fragment")); }},
+    struct WithoutALoad {
+        const char* name;
+        std::function<void()> navigate;
+        // True in the page once WebKit is there.
+        const char* arrived;
+    };
+    const WithoutALoad withoutALoad[] = {
+        {"fragment", [&] { load(http().url("/page/Shown#fragment")); }, "String(location.hash === '#fragment')"},
         {"pushed entry",
          [&] {
              evaluate("history.pushState({}, '', '/pushed')");
              spinUntil([&] { return webView->canGoBack(); });
              delegate->label(webView->goBack());
-         }},
+         },
+         "String(location.pathname === '/page/Shown')"},
     };
-    for (const auto& [name, navigate] : withoutALoad) {
+    for (const auto& [name, navigate, arrived] : withoutALoad) {
         makeWebView();
         load(http().url("/page/Shown"));
         waitForEnd();
         navigate();
-        settle();
+        spinUntil([&, arrived = arrived] {
+            if (webkit_web_view_is_loading(WEBKIT_WEB_VIEW(webView->widget()))) return false;
+            const auto there = evaluate(arrived).first;
+            return there && there->description() == "true";
+        });
         evaluate("location.href = '/page/Next'");
         waitForEnd(2);
         EXPECT_THAT(delegate->events, ElementsAre("start n1", "commit n1", "finish n1", "start n3", "commit n3", "finish n3"))

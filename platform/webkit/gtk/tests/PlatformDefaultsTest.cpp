@@ -1,29 +1,53 @@
 // What the engine decides when nobody is asked, as the platform's web view does without a delegate:
 // no dialog of WebKit's own holds a page or a load, and nothing a page sends is saved to disk.
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
+#include <webkit/webkit.h>
 
 #include "EngineFixture.h"
-#include "platform/coroutines/testing/RunLoop.h"
+#include "platform/glib/Owned.h"
 
 namespace platform::webkit::gtk::testing {
 namespace {
 
 using ::testing::ElementsAreArray;
 
-// Where WebKitGTK saves what it downloads: the user's download folder, else the home folder.
-bool anythingSaved() {
-    std::vector<std::filesystem::path> folders{g_get_home_dir()};
-    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) folders.emplace_back(downloads);
-    for (const auto& folder : folders)
-        for (const char* name : {"sent.txt", "saved.txt", "attachment", "unshowable"})
-            if (std::filesystem::exists(folder / name)) return true;
-    return false;
-}
+// The downloads a view's session starts, and what becomes of them.
+class Downloads {
+public:
+    explicit Downloads(WKWebView& webView)
+        : session_(webkit_web_view_get_network_session(WEBKIT_WEB_VIEW(webView.widget()))),
+          handler_(g_signal_connect(session_, "download-started", G_CALLBACK(started), this)) {}
+    ~Downloads() {
+        g_signal_handler_disconnect(session_, handler_);
+        for (const auto& download : downloads_) g_signal_handlers_disconnect_by_data(download.get(), this);
+    }
+    Downloads(const Downloads&) = delete;
+    Downloads& operator=(const Downloads&) = delete;
+
+    std::size_t count() const { return downloads_.size(); }
+    int cancelled = 0;
+    // A file was made for one.
+    int written = 0;
+
+private:
+    static void started(WebKitNetworkSession*, WebKitDownload* download, Downloads* self) {
+        self->downloads_.push_back(glib::retain(download));
+        g_signal_connect(download, "created-destination",
+                         G_CALLBACK(+[](WebKitDownload*, const char*, Downloads* self) { ++self->written; }), self);
+        g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, Downloads* self) {
+                             if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+                                 ++self->cancelled;
+                         }),
+                         self);
+    }
+
+    WebKitNetworkSession* session_;
+    gulong handler_;
+    std::vector<glib::Owned<WebKitDownload>> downloads_;
+};
 
 struct Response {
     std::string name;
@@ -40,6 +64,7 @@ class ResponseTest : public EngineTest, public ::testing::WithParamInterface<Res
 
 TEST_P(ResponseTest, IsShownWhenItCanBeAndNeverSaved) {
     const auto& response = GetParam();
+    Downloads downloads(*webView);
     load(http().url("/page/Shown"));
     waitForEnd();
     load(http().url(response.path));
@@ -50,7 +75,7 @@ TEST_P(ResponseTest, IsShownWhenItCanBeAndNeverSaved) {
     expected.insert(expected.end(), response.events.begin(), response.events.end());
     EXPECT_THAT(delegate->events, ElementsAreArray(expected));
     EXPECT_EQ(evaluate("document.body.textContent").first->description(), response.shownText);
-    EXPECT_FALSE(anythingSaved());
+    EXPECT_EQ(downloads.count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,15 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PlatformDefaultsTest = EngineTest;
 
+// A link that asks to save its target starts a download, which its session cancels before a file is
+// made; the page and its navigation stay as they were.
 TEST_F(PlatformDefaultsTest, ALinkToSaveDoesNothing) {
+    Downloads downloads(*webView);
     load(http().url("/page/Saving"));
     waitForEnd();
     evaluate("document.getElementById('save').click()");
-    coroutines::testing::runUntil([] { return false; }, std::chrono::seconds(1));
+    spinUntil([&] { return downloads.cancelled == 1; });
+    settle();
 
+    EXPECT_EQ(downloads.count(), 1u);
+    EXPECT_EQ(downloads.written, 0);
     EXPECT_THAT(delegate->events, ElementsAreArray({"start n1", "commit n1", "finish n1"}));
     EXPECT_EQ(webView->title(), "Saving");
-    EXPECT_FALSE(anythingSaved());
 }
 
 // An alert returns at once, a confirm is declined, a prompt gets no text and a request to print does
